@@ -1,0 +1,2 @@
+#include "cli/cli_support.h"
+// Placeholder until the option parser and JSON writer land.

@@ -1,0 +1,105 @@
+// What every tavrune-cli command shares: options, JSON output, the result.
+//
+// A run is "open the window, type these texts, choose these options, press
+// Calculate": field options take texts read by the window's own rule, choice
+// options pick an option button, and a field not given keeps the window's
+// design text.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrune::cli {
+
+// A usage error: exit status 2 with `reason` on one line of standard error.
+struct UsageError {
+    std::string reason;
+};
+
+struct OptionSpec {
+    enum class Kind { Field, Choice, Repeatable };
+    std::string name;         // "--discharge"
+    Kind kind = Kind::Field;
+    std::string control;      // the window control it stands for ("Txtflow"), for --help
+    std::string defaultText;  // design text, or the default choice word
+    std::vector<std::string> choices;  // the words a Choice accepts
+};
+
+// Parses the options of one calculator. The common options --json,
+// --save FILE, --params DIR and --help are understood for every calculator.
+class Options {
+public:
+    // Throws UsageError on an unknown option, a missing value or a bad choice.
+    Options(std::vector<OptionSpec> specs, const std::vector<std::string>& args);
+
+    // The text given for a field or choice, or its default.
+    const std::string& text(const std::string& name) const;
+    // Every value given for a repeatable option, in order.
+    const std::vector<std::string>& all(const std::string& name) const;
+
+    bool json() const { return json_; }
+    bool help() const { return help_; }
+    const std::optional<std::filesystem::path>& saveFile() const { return save_; }
+    // --params DIR, or the 参数 folder beside the executable.
+    const std::filesystem::path& paramsDir() const { return params_; }
+
+    // Usage text listing every option with its field and default.
+    std::string usage(const std::string& calculator) const;
+
+private:
+    std::vector<OptionSpec> specs_;
+    std::map<std::string, std::string> texts_;
+    std::map<std::string, std::vector<std::string>> repeated_;
+    bool json_ = false;
+    bool help_ = false;
+    std::optional<std::filesystem::path> save_;
+    std::filesystem::path params_;
+};
+
+// The shortest decimal text that reads back to the same value.
+std::string shortest(float value);
+std::string shortest(double value);
+// A JSON string literal, quotes included.
+std::string jsonString(const std::string& utf8);
+
+// An ordered JSON object built member by member.
+class JsonObject {
+public:
+    JsonObject& add(const std::string& key, float value);
+    JsonObject& add(const std::string& key, double value);
+    JsonObject& add(const std::string& key, int value);
+    JsonObject& add(const std::string& key, bool value);
+    JsonObject& add(const std::string& key, const std::string& value);
+    JsonObject& add(const std::string& key, const char* value);
+    JsonObject& add(const std::string& key, const JsonObject& value);
+    JsonObject& add(const std::string& key, const std::vector<std::string>& strings);
+    // A member whose value is already JSON text (arrays of numbers, ...).
+    JsonObject& addRaw(const std::string& key, std::string json);
+    std::string str() const;
+
+private:
+    std::vector<std::pair<std::string, std::string>> members_;
+};
+
+// The outcome of one calculation, as the CLI reports it.
+struct Outcome {
+    std::string calculator;
+    bool ok = false;
+    std::string error;                // the error box's text when !ok
+    JsonObject values;
+    JsonObject labels;                // caption of every result label shown
+    JsonObject fields;                // text of every text field after Calculate
+    std::string fileBytes;            // what Save would write (GBK, CR LF) when ok
+    JsonObject extra;                 // calculator-specific members
+};
+
+// Prints the outcome (report lines in UTF-8, or the JSON document), writes
+// --save when ok, and returns the exit status (0 ok, 1 failed calculation).
+int finish(const Outcome& outcome, const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace tavrune::cli

@@ -1,0 +1,21 @@
+// The calculators of tavrune-cli. Each takes the arguments after its name and
+// returns the exit status: 0 ok, 1 failed calculation, 2 usage error.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tavrune::cli {
+
+using Args = std::vector<std::string>;
+
+int runNumber(const Args& args, std::ostream& out, std::ostream& err);
+int runChannel(const Args& args, std::ostream& out, std::ostream& err);
+int runProfile(const Args& args, std::ostream& out, std::ostream& err);
+int runJump(const Args& args, std::ostream& out, std::ostream& err);
+int runBasin(const Args& args, std::ostream& out, std::ostream& err);
+int runWeir(const Args& args, std::ostream& out, std::ostream& err);
+int runGate(const Args& args, std::ostream& out, std::ostream& err);
+
+}  // namespace tavrune::cli

@@ -1,0 +1,33 @@
+// Coefficient tables: small text files of numbers in the parameter folder.
+//
+// A file is a sequence of fields read strictly in order: blanks before a field
+// are skipped, and a field ends at a comma, a line end or the end of the file.
+// Each field is converted like readNumber and stored in single precision.
+// A missing file, or reading past its end, fails with CalculationError.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace tavrune {
+
+struct TablePoint {
+    float x;
+    float y;
+};
+
+class CoefficientTableReader {
+public:
+    explicit CoefficientTableReader(const std::filesystem::path& file);
+    // The next field as a single-precision value.
+    float next();
+
+private:
+    std::ifstream in_;
+};
+
+// Reads `count` pairs "X,Y" in file order.
+std::vector<TablePoint> readTablePoints(const std::filesystem::path& file, int count);
+
+}  // namespace tavrune

@@ -1,0 +1,39 @@
+// Texts of the message boxes every calculator window shows.
+#pragma once
+
+#include <string_view>
+
+namespace tavrune {
+
+// Carriage return and line feed: joins the lines of multi-line labels, prompts
+// and files.
+inline constexpr std::string_view kLineBreak = "\r\n";
+
+inline constexpr std::string_view kInfoText = "计算完毕！——请及时存盘！";
+inline constexpr std::string_view kInfoTitle = "提 示";
+
+// The three forms of the error box differ only in their exclamation marks.
+enum class ErrorBoxForm {
+    Form1,  // "…要求！" titled "错误！"
+    Form2,  // "…要求！" titled "错误"
+    Form3,  // "…要求" titled "错误"
+};
+
+struct MessageText {
+    std::string_view text;
+    std::string_view title;
+};
+
+constexpr MessageText errorBox(ErrorBoxForm form) {
+    switch (form) {
+        case ErrorBoxForm::Form1:
+            return {"输入的计算数据有错误或不满足计算要求！", "错误！"};
+        case ErrorBoxForm::Form2:
+            return {"输入的计算数据有错误或不满足计算要求！", "错误"};
+        case ErrorBoxForm::Form3:
+            break;
+    }
+    return {"输入的计算数据有错误或不满足计算要求", "错误"};
+}
+
+}  // namespace tavrune

@@ -1,0 +1,45 @@
+// Numbers as the user types them and as the program writes them.
+//
+// The path of every number through the program:
+//
+//   field text --readNumber / readFraction--> double --toSingle--> window value
+//   window value --engine (double arithmetic, single where stated)--> result
+//   result --formatNumber(pattern)--> label, list line or result-file text
+//
+// Only "." is a decimal separator, whatever the locale.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tavrune {
+
+// The numeric prefix of `text`: blanks, tabs and line feeds anywhere are
+// skipped; "&H"/"&O" read hexadecimal/octal digits; otherwise an optional sign,
+// digits with at most one point, and an optional exponent (E, e, D or d).
+// The first character that does not fit ends the number; no digit reads as 0.
+// Throws CalculationError when the number is beyond the double range (1e400).
+double readNumber(std::string_view text);
+
+// A number or a fraction "head/tail" (bed slopes). Gives readNumber of the whole
+// text unless there is a "/" and the tail reads as non-zero, in which case it
+// gives head / tail rounded to single precision. A quotient beyond the single
+// range keeps the whole-text value. Throws CalculationError only where
+// readNumber of the whole text does, or where that value is beyond the single
+// range.
+float readFraction(std::string_view text);
+
+// Writes `value` by a display pattern of '#', '0' and at most one '.'
+// ("#0.000#", "###.0", ...). A float is first taken to 7 significant digits,
+// a double to 15; decimals are then rounded half away from zero to the
+// pattern's maximum and trailing zeros dropped to its minimum.
+std::string formatNumber(float value, std::string_view pattern);
+std::string formatNumber(double value, std::string_view pattern);
+
+// The plain decimal text of a number (at most 7 significant digits for a float,
+// 15 for a double; no exponent for ordinary magnitudes, no leading zero before
+// the point, as ".5"). Used for result-file items that are not formatted.
+std::string plainNumberText(float value);
+std::string plainNumberText(double value);
+
+}  // namespace tavrune

@@ -1,0 +1,137 @@
+#include "shell/calculator_frame.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "common/calculation_error.h"
+#include "common/result_file.h"
+#include "shell/dialogs.h"
+#include "shell/qt_text.h"
+#include "shell/shell.h"
+
+namespace tavrune {
+
+CalculatorFrame::CalculatorFrame(Shell& shell, FrameSettings settings, QWidget* parent)
+    : QWidget(parent), shell_(shell), settings_(std::move(settings)) {
+    setObjectName(settings_.objectName);
+    setAttribute(Qt::WA_DeleteOnClose);
+    makeFixedWindow(this);
+    setWindowTitle(settings_.caption);
+    // The icon file is named without a folder: it is looked up in the current
+    // folder. A missing file leaves the window without an icon.
+    const QIcon icon(QStringLiteral("charfx.ico"));
+    if (!icon.isNull()) setWindowIcon(icon);
+
+    content_ = new QWidget(this);
+    content_->setObjectName(QStringLiteral("content"));
+
+    auto makeButton = [this](const QString& name, const QString& text) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(name);
+        button->setFont(uiFont(settings_.buttonFontFamily, 15.75));
+        button->setAutoDefault(false);
+        return button;
+    };
+    calculate_ = makeButton(settings_.calculateName, QStringLiteral("计 算"));
+    save_ = makeButton(QStringLiteral("Cmdsavefile"), QStringLiteral("保 存"));
+    return_ = makeButton(QStringLiteral("Cmdreturn"), QStringLiteral("返 回"));
+    end_ = makeButton(settings_.endName, QStringLiteral("结 束"));
+    save_->setEnabled(false);
+
+    buttonColumn_ = new QVBoxLayout;
+    buttonColumn_->addStretch();
+    for (QPushButton* button : {calculate_, save_, return_, end_}) {
+        buttonColumn_->addWidget(button);
+        buttonColumn_->addSpacing(8);
+    }
+    buttonColumn_->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(content_, 1);
+    layout->addLayout(buttonColumn_);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(calculate_, &QPushButton::clicked, this, [this] { runCalculate(); });
+    connect(save_, &QPushButton::clicked, this, [this] { runSave(); });
+    connect(return_, &QPushButton::clicked, this, [this] { returnToMenu(); });
+    connect(end_, &QPushButton::clicked, this, [this] { shell_.endProgram(); });
+}
+
+Dialogs& CalculatorFrame::dialogs() const { return shell_.dialogs(); }
+
+const AppFolders& CalculatorFrame::folders() const { return shell_.folders(); }
+
+void CalculatorFrame::showInfoBox() {
+    dialogs().message(this, toQt(kInfoText), toQt(kInfoTitle), MessageIcon::Information);
+}
+
+void CalculatorFrame::showErrorBox() {
+    const MessageText box = errorBox(settings_.errorForm);
+    dialogs().message(this, toQt(box.text), toQt(box.title), MessageIcon::Error);
+}
+
+void CalculatorFrame::takeErrorPath() {
+    switch (settings_.saveOnError) {
+        case SaveOnError::Disable:
+            save_->setEnabled(false);
+            break;
+        case SaveOnError::Enable:
+            save_->setEnabled(true);
+            break;
+        case SaveOnError::Unchanged:
+            break;
+    }
+    hideResultsOnError();
+    unsetCursor();
+    showErrorBox();
+}
+
+void CalculatorFrame::runCalculate() {
+    try {
+        calculate();
+    } catch (const std::exception&) {
+        // CalculationError, and anything else a calculation may throw
+        // (memory exhaustion): the action ends, the program goes on.
+        takeErrorPath();
+    }
+}
+
+void CalculatorFrame::saveTo(const std::filesystem::path& file) {
+    ResultFileWriter writer(file);
+    writeReport(writer);
+    writer.close();
+}
+
+void CalculatorFrame::writeReport(ResultFileWriter&) {}
+
+void CalculatorFrame::runSave() {
+    const std::optional<QString> chosen =
+        dialogs().saveFileName(this, QStringLiteral("保存计算结果"),
+                               QStringLiteral("文本文件 (*.txt)"), QStringLiteral("计算成果"));
+    if (!chosen || chosen->isEmpty()) return;
+    try {
+        saveTo(toPath(*chosen));
+        std::filesystem::current_path(folders().results());
+    } catch (const std::exception&) {
+        // A failed save ends silently; the writer closed its file on unwinding.
+    }
+}
+
+void CalculatorFrame::returnToMenu() {
+    shell_.openMenu(settings_.returnRestoresMenu);
+    close();
+}
+
+void CalculatorFrame::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_ && !event->spontaneous()) {
+        shownOnce_ = true;
+        focusFirstControl(this);
+    }
+}
+
+}  // namespace tavrune

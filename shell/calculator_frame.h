@@ -1,0 +1,108 @@
+// The frame all six calculator windows share.
+//
+// It owns the four buttons (Calculate, Save, Return, End), runs Calculate
+// under the catch-all error path, runs the save action, and applies the
+// keyboard-focus rule when the window is first shown. A window derives from it,
+// places its own controls in contentArea(), and implements calculate() and the
+// lines it saves.
+//
+// Catch-all error path: when calculate() throws, the frame sets Save as
+// `saveOnError` says, lets the window hide its result controls
+// (hideResultsOnError), and shows the error box of `errorForm`. Files are
+// owned by objects inside calculate(), so unwinding closes them.
+//
+// Save: the save dialog (filter "文本文件|*.txt", title "保存计算结果",
+// proposed name "计算成果" every time); Cancel does nothing; otherwise
+// saveTo(path) writes the file under exactly that name; on success the
+// results folder becomes the current folder. Any failure ends silently.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+
+#include "common/messages.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace tavrune {
+
+class Dialogs;
+class ResultFileWriter;
+class Shell;
+struct AppFolders;
+
+enum class SaveOnError { Disable, Enable, Unchanged };
+
+struct FrameSettings {
+    QString objectName;    // the window's name, e.g. "渠道设计"
+    QString caption;       // the caption set at load
+    QString calculateName = QStringLiteral("Cmdcalculate");
+    QString endName = QStringLiteral("Cmdend");
+    QString buttonFontFamily = QStringLiteral("华文彩云");
+    ErrorBoxForm errorForm = ErrorBoxForm::Form1;
+    SaveOnError saveOnError = SaveOnError::Disable;
+    // Return also sets the menu's window state back to normal.
+    bool returnRestoresMenu = false;
+};
+
+class CalculatorFrame : public QWidget {
+    Q_OBJECT
+public:
+    QPushButton* calculateButton() const { return calculate_; }
+    QPushButton* saveButton() const { return save_; }
+    QPushButton* returnButton() const { return return_; }
+    QPushButton* endButton() const { return end_; }
+
+protected:
+    CalculatorFrame(Shell& shell, FrameSettings settings, QWidget* parent = nullptr);
+
+    // The window's controls go here; the buttons stand in a column to its right.
+    QWidget* contentArea() const { return content_; }
+    // The button column, for windows that add to it.
+    QVBoxLayout* buttonColumn() const { return buttonColumn_; }
+
+    // The steps of Calculate. Throw CalculationError (or let a core function
+    // throw it) to take the catch-all error path.
+    virtual void calculate() = 0;
+    // Result controls the error path hides; nothing by default.
+    virtual void hideResultsOnError() {}
+    // Writes the result file. The default opens a ResultFileWriter on `file`,
+    // calls writeReport and closes it; windows that copy a work file override it.
+    // Throws on failure.
+    virtual void saveTo(const std::filesystem::path& file);
+    virtual void writeReport(ResultFileWriter& writer);
+
+    // The info box "计算完毕！——请及时存盘！" titled "提 示".
+    void showInfoBox();
+    // The window's form of the error box.
+    void showErrorBox();
+    // The whole catch-all error path (Save, hideResultsOnError, error box);
+    // windows with an error path of their own call it directly too.
+    void takeErrorPath();
+
+    Shell& shell() const { return shell_; }
+    Dialogs& dialogs() const;
+    const AppFolders& folders() const;
+    const FrameSettings& settings() const { return settings_; }
+
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void runCalculate();
+    void runSave();
+    void returnToMenu();
+
+    Shell& shell_;
+    FrameSettings settings_;
+    QWidget* content_;
+    QVBoxLayout* buttonColumn_;
+    QPushButton* calculate_;
+    QPushButton* save_;
+    QPushButton* return_;
+    QPushButton* end_;
+    bool shownOnce_ = false;
+};
+
+}  // namespace tavrune

@@ -1,0 +1,47 @@
+// The modal dialogs, behind one small interface.
+//
+// Every message box, input box and save-file dialog of the program goes
+// through a Dialogs object, so widget tests can hand the windows a scripted
+// double that answers without a person.
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace tavrune {
+
+enum class MessageIcon { Information, Error };
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // A modal message box with an OK button.
+    virtual void message(QWidget* parent, const QString& text, const QString& title,
+                         MessageIcon icon) = 0;
+
+    // A single-line input box with an empty entry field. OK returns the
+    // entered text; Cancel returns an empty text.
+    virtual QString input(QWidget* parent, const QString& prompt, const QString& title) = 0;
+
+    // A save-file dialog opening in the current folder. Returns the chosen
+    // path exactly as the user gave it, or nothing on Cancel.
+    virtual std::optional<QString> saveFileName(QWidget* parent, const QString& title,
+                                                const QString& filter,
+                                                const QString& proposedName) = 0;
+};
+
+// The real dialogs of Qt Widgets.
+class QtDialogs final : public Dialogs {
+public:
+    void message(QWidget* parent, const QString& text, const QString& title,
+                 MessageIcon icon) override;
+    QString input(QWidget* parent, const QString& prompt, const QString& title) override;
+    std::optional<QString> saveFileName(QWidget* parent, const QString& title,
+                                        const QString& filter,
+                                        const QString& proposedName) override;
+};
+
+}  // namespace tavrune

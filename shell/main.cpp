@@ -1,0 +1,39 @@
+// The desktop program: registers the six calculator windows with the
+// navigator and opens the start window.
+#include <QApplication>
+
+#include "basin/basin_window.h"
+#include "channel/channel_window.h"
+#include "gate/gate_window.h"
+#include "jump/jump_window.h"
+#include "profile/profile_window.h"
+#include "shell/dialogs.h"
+#include "shell/navigator.h"
+#include "weir/weir_window.h"
+
+namespace {
+
+template <typename Window>
+tavrune::Navigator::WindowFactory factoryOf() {
+    return [](tavrune::Shell& shell) -> QWidget* { return new Window(shell); };
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    // The navigator decides when the program ends (its last loaded window).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    tavrune::QtDialogs dialogs;
+    tavrune::Navigator navigator(tavrune::AppFolders::besideExecutable(), dialogs,
+                                 [] { QApplication::quit(); });
+    navigator.registerCalculator(1, factoryOf<tavrune::ProfileWindow>());
+    navigator.registerCalculator(3, factoryOf<tavrune::JumpWindow>());
+    navigator.registerCalculator(4, factoryOf<tavrune::BasinWindow>());
+    navigator.registerCalculator(6, factoryOf<tavrune::ChannelWindow>());
+    navigator.registerCalculator(7, factoryOf<tavrune::WeirWindow>());
+    navigator.registerCalculator(8, factoryOf<tavrune::GateWindow>());
+    navigator.openStart();
+    return QApplication::exec();
+}

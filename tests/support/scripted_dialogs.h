@@ -1,0 +1,53 @@
+// A Dialogs double for widget tests: records every dialog shown and answers
+// from scripted queues, so no test waits for a person.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "shell/dialogs.h"
+
+namespace tavrune::testing {
+
+struct ShownMessage {
+    QString text;
+    QString title;
+    MessageIcon icon;
+};
+
+struct ShownInput {
+    QString prompt;
+    QString title;
+};
+
+struct ShownSaveDialog {
+    QString title;
+    QString filter;
+    QString proposedName;
+    QString currentFolder;  // the process's current folder when shown
+};
+
+class ScriptedDialogs final : public Dialogs {
+public:
+    // Answers, consumed in order. An input box with no answer left is
+    // cancelled (empty text); a save dialog with no answer left is cancelled.
+    std::deque<QString> inputAnswers;
+    std::deque<std::optional<QString>> saveAnswers;
+
+    std::vector<ShownMessage> messages;
+    std::vector<ShownInput> inputs;
+    std::vector<ShownSaveDialog> saveDialogs;
+
+    void message(QWidget* parent, const QString& text, const QString& title,
+                 MessageIcon icon) override;
+    QString input(QWidget* parent, const QString& prompt, const QString& title) override;
+    std::optional<QString> saveFileName(QWidget* parent, const QString& title,
+                                        const QString& filter,
+                                        const QString& proposedName) override;
+
+    void clear();
+};
+
+}  // namespace tavrune::testing

@@ -1,0 +1,2 @@
+// Placeholder until the pictures are drawn.
+int main() { return 0; }
