@@ -1,6 +1,51 @@
 #include "basin/basin_window.h"
 
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "common/calculation_error.h"
+#include "common/folders.h"
+#include "common/result_file.h"
+#include "shell/dialogs.h"
+#include "shell/qt_text.h"
+
 namespace tavrune {
+
+namespace {
+
+// Window 10290 × 7755 twips, about 686 × 517 pixels at 15 twips a pixel.
+constexpr int kWindowWidth = 686;
+constexpr int kWindowHeight = 517;
+constexpr int kButtonColumnWidth = 120;
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QFont& font) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QString::fromUtf8(name));
+    setCaption(label, text);
+    label->setFont(font);
+    return label;
+}
+
+QGroupBox* makeFrame(QWidget* parent, const char* name, const char* title) {
+    auto* frame = new QGroupBox(QString::fromUtf8(title), parent);
+    frame->setObjectName(QString::fromUtf8(name));
+    frame->setFont(uiFont(QStringLiteral("华文新魏"), 14.25));
+    return frame;
+}
+
+void keepSpaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+}  // namespace
 
 BasinWindow::BasinWindow(Shell& shell, QWidget* parent)
     : CalculatorFrame(shell,
@@ -8,8 +53,175 @@ BasinWindow::BasinWindow(Shell& shell, QWidget* parent)
                                     .caption = QStringLiteral("消力池设计"),
                                     .errorForm = ErrorBoxForm::Form2,
                                     .saveOnError = SaveOnError::Unchanged},
-                      parent) {}
+                      parent) {
+    QWidget* area = contentArea();
+    const QFont plain = uiFont(QStringLiteral("宋体"), 14.25);
+    const QFont resultFont = uiFont(QStringLiteral("宋体"), 12);
+    const QFont typeFont = uiFont(QStringLiteral("华文行楷"), 14.25);
 
-void BasinWindow::calculate() {}
+    auto* title = makeLabel(area, "Lbltitle", "消力池设计",
+                            uiFont(QStringLiteral("华文彩云"), 15.75, true));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: red;"));
+
+    // 消力池型式: small option buttons, each with the label naming its type.
+    QGroupBox* selection = makeFrame(area, "Frmselection", "消力池型式");
+    auto makeOption = [selection](const char* name) {
+        auto* option = new QRadioButton(selection);
+        option->setObjectName(QString::fromUtf8(name));
+        return option;
+    };
+    excavated_ = makeOption("Optbafflepool");
+    excavatedLabel_ = makeLabel(selection, "Lblbafflepool", "挖深式消力池", typeFont);
+    sill_ = makeOption("Optbaffleridge");
+    sillLabel_ = makeLabel(selection, "Lblbaffleridge", "消力坎式消力池", typeFont);
+    combined_ = makeOption("Optbafflecolligate");
+    combinedLabel_ = makeLabel(selection, "Lblbafflecolligate", "综合式消力池", typeFont);
+    auto* selectionLayout = new QHBoxLayout(selection);
+    selectionLayout->setContentsMargins(8, 2, 8, 2);
+    for (auto [option, label] : {std::pair{excavated_, excavatedLabel_}, std::pair{sill_, sillLabel_},
+                                 std::pair{combined_, combinedLabel_}}) {
+        label->setEnabled(false);
+        selectionLayout->addWidget(option);
+        selectionLayout->addWidget(label);
+        selectionLayout->addSpacing(12);
+        connect(option, &QRadioButton::clicked, this, [this, option = option] { chooseType(option); });
+    }
+    selectionLayout->addStretch();
+
+    // 设计参数: two rows of three fields, each under its caption.
+    QGroupBox* parameters = makeFrame(area, "Frmcanshu", "设计参数");
+    auto* grid = new QGridLayout(parameters);
+    grid->setContentsMargins(8, 2, 8, 4);
+    grid->setVerticalSpacing(2);
+    auto makeField = [&](int index, const char* labelName, const char* caption,
+                         const char* fieldName, const char* text) {
+        auto* field = new QLineEdit(QString::fromUtf8(text), parameters);
+        field->setObjectName(QString::fromUtf8(fieldName));
+        field->setFont(plain);
+        auto* label = makeLabel(parameters, labelName, caption, plain);
+        label->setBuddy(field);
+        const int row = (index / 3) * 2;
+        grid->addWidget(label, row, index % 3);
+        grid->addWidget(field, row + 1, index % 3);
+        return field;
+    };
+    flow_ = makeField(0, "Lblflow", "流量(m^3/s)", "Txtflow", "11.3");
+    bottomWidth_ = makeField(1, "Lblbottomwidth", "底宽b(m)", "Txtbottomwidth", "1");
+    tailwaterDepth_ =
+        makeField(2, "Lbltailwaterdepth", "下游水深ht(m)", "Txttailwaterdepth", "4");
+    energy_ = makeField(3, "Lblenergy", "总能量E0(m)", "Txtenergy", "13");
+    velocityCoefficient_ = makeField(4, "Lblvelocitycoefficient", "流速系数φ",
+                                     "Txtvelocitycoefficient", "0.95");
+    submerge_ = makeField(5, "Lblsubmerge", "淹没系数σj", "Txtsubmerge", "1.05");
+    velocityCoefficient_->setToolTip(QStringLiteral("流速系数一般在0.80～1.00之间。"));
+    submerge_->setToolTip(QStringLiteral("淹没系数一般在1.05～1.10之间。"));
+
+    // 结论输出: the headline across the top, details below on the left and the
+    // downstream lines on the right from the top.
+    QGroupBox* results = makeFrame(area, "Frmresult", "结论输出");
+    auto makeResult = [&](const char* name, const char* caption) {
+        QLabel* label = makeLabel(results, name, caption, resultFont);
+        label->setStyleSheet(QStringLiteral("color: red;"));
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        keepSpaceWhenHidden(label);
+        return label;
+    };
+    output_ = makeResult("Lbloutput", "输出");
+    message_ = makeResult("Lblmessage", "输出1");
+    downstream_ = makeResult("Lbldownstream", "输出2");
+    output_->setMinimumHeight(2 * QFontMetrics(resultFont).lineSpacing());
+    // Room for the longest detail lines (the combined basin's seven).
+    message_->setMinimumHeight(7 * QFontMetrics(resultFont).lineSpacing());
+    auto* resultGrid = new QGridLayout(results);
+    resultGrid->setContentsMargins(8, 2, 8, 2);
+    resultGrid->setVerticalSpacing(0);
+    resultGrid->addWidget(output_, 0, 0);
+    resultGrid->addWidget(message_, 1, 0);
+    resultGrid->addWidget(downstream_, 0, 1, 2, 1);
+    resultGrid->setColumnStretch(0, 1);
+    resultGrid->setColumnStretch(1, 1);
+    resultGrid->setRowStretch(1, 1);
+    output_->hide();
+    downstream_->hide();
+
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(title);
+    column->addWidget(selection);
+    column->addWidget(parameters);
+    column->addWidget(results, 1);
+    area->setFixedWidth(kWindowWidth - kButtonColumnWidth);
+    area->setMinimumHeight(kWindowHeight - 20);
+
+    // Keyboard order: the three types, the four buttons, then the six fields.
+    QWidget* order[] = {excavated_,      sill_,        combined_,       calculateButton(),
+                        saveButton(),    returnButton(), endButton(),   flow_,
+                        bottomWidth_,    tailwaterDepth_, energy_,      velocityCoefficient_,
+                        submerge_};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(order[i], order[i + 1]);
+    }
+}
+
+basin::BasinType BasinWindow::selectedType() const {
+    if (sill_->isChecked()) return basin::BasinType::Sill;
+    if (excavated_->isChecked()) return basin::BasinType::Excavated;
+    if (combined_->isChecked()) return basin::BasinType::Combined;
+    return basin::BasinType::None;
+}
+
+void BasinWindow::chooseType(QRadioButton* chosen) {
+    excavatedLabel_->setEnabled(chosen == excavated_);
+    sillLabel_->setEnabled(chosen == sill_);
+    combinedLabel_->setEnabled(chosen == combined_);
+    saveButton()->setEnabled(false);
+    message_->hide();
+    output_->hide();
+    downstream_->hide();
+}
+
+void BasinWindow::calculate() {
+    const basin::BasinFieldTexts fields{
+        toCore(flow_->text()),           toCore(bottomWidth_->text()),
+        toCore(tailwaterDepth_->text()), toCore(energy_->text()),
+        toCore(velocityCoefficient_->text()), toCore(submerge_->text())};
+    const basin::SillHeightQuestion ask = [this](const std::string& prompt,
+                                                 const std::string& title) {
+        // Lines of the prompt are shown as lines of the input box.
+        QString shown = toQt(prompt);
+        shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        return toCore(dialogs().input(this, shown, toQt(title)));
+    };
+    const basin::BasinOutcome outcome =
+        basin::calculateBasin(fields, selectedType(), folders().parameter(), ask, values_);
+
+    if (outcome.message) {
+        setCaption(message_, *outcome.message);
+        message_->show();
+    }
+    if (outcome.downstream) {
+        setCaption(downstream_, *outcome.downstream);
+        downstream_->show();
+    }
+    if (outcome.output) setCaption(output_, *outcome.output);
+    output_->show();
+    showInfoBox();
+    saveButton()->setEnabled(true);
+}
+
+void BasinWindow::hideResultsOnError() {
+    output_->hide();
+    message_->hide();
+    downstream_->hide();
+}
+
+void BasinWindow::writeReport(ResultFileWriter& writer) {
+    basin::writeBasinReport(writer, values_,
+                            basin::BasinCaptions{caption(output_), caption(message_),
+                                                 caption(downstream_)});
+}
 
 }  // namespace tavrune

@@ -1,7 +1,13 @@
-// The calculator window 消力池.
+// The calculator window 消力池: the basin type, six design values, Calculate
+// with the sill-height question of the combined basin, and Save.
 #pragma once
 
+#include "basin/basin_calculation.h"
 #include "shell/calculator_frame.h"
+
+class QLabel;
+class QLineEdit;
+class QRadioButton;
 
 namespace tavrune {
 
@@ -12,6 +18,29 @@ public:
 
 protected:
     void calculate() override;
+    void hideResultsOnError() override;
+    void writeReport(ResultFileWriter& writer) override;
+
+private:
+    void chooseType(QRadioButton* chosen);
+    basin::BasinType selectedType() const;
+
+    QRadioButton* excavated_;
+    QRadioButton* sill_;
+    QRadioButton* combined_;
+    QLabel* excavatedLabel_;
+    QLabel* sillLabel_;
+    QLabel* combinedLabel_;
+    QLineEdit* flow_;
+    QLineEdit* bottomWidth_;
+    QLineEdit* tailwaterDepth_;
+    QLineEdit* energy_;
+    QLineEdit* velocityCoefficient_;
+    QLineEdit* submerge_;
+    QLabel* output_;
+    QLabel* message_;
+    QLabel* downstream_;
+    basin::BasinValues values_;
 };
 
 }  // namespace tavrune

@@ -1,13 +1,286 @@
 #include "channel/channel_window.h"
 
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <initializer_list>
+
+#include "channel/channel_calculation.h"
+#include "common/calculation_error.h"
+#include "common/number_text.h"
+#include "shell/qt_text.h"
+
 namespace tavrune {
+
+using channel::SolveFor;
+
+namespace {
+
+// Makes `widgets` follow one another in the keyboard order, the first staying
+// where it is. QWidget::setTabOrder leaves a widget alone when it already is
+// the next focusable one in the circular chain, even when the window itself
+// lies between them; moving each widget behind the first before putting it in
+// its place makes every move a real one.
+void chainTabOrder(std::initializer_list<QWidget*> widgets) {
+    QWidget* const first = *widgets.begin();
+    QWidget* previous = nullptr;
+    for (QWidget* widget : widgets) {
+        if (previous != nullptr) {
+            QWidget::setTabOrder(first, widget);
+            QWidget::setTabOrder(previous, widget);
+        }
+        previous = widget;
+    }
+}
+
+QGroupBox* makeFrame(const char* name, const char* title, QWidget* parent) {
+    auto* frame = new QGroupBox(toQt(title), parent);
+    frame->setObjectName(toQt(name));
+    frame->setFont(uiFont(QStringLiteral("宋体"), 10.5));
+    // Only the frame's own caption is red, not the controls inside it.
+    frame->setStyleSheet(QStringLiteral("QGroupBox::title { color: red; }"));
+    return frame;
+}
+
+QLabel* makeLabel(const char* name, const char* text, QWidget* parent) {
+    auto* label = new QLabel(toQt(text), parent);
+    label->setObjectName(toQt(name));
+    return label;
+}
+
+void setTextColour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// Hidden fields and labels keep their place, so the others do not move.
+void keepPlaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+}  // namespace
 
 ChannelWindow::ChannelWindow(Shell& shell, QWidget* parent)
     : CalculatorFrame(shell,
                       FrameSettings{.objectName = QStringLiteral("渠道设计"),
                                     .caption = QStringLiteral("梯形断面渠道设计")},
-                      parent) {}
+                      parent) {
+    buildControls();
+    // The slope field's design text is in place before its change is
+    // connected: the window's values start at 0.
+    connect(quantity(SolveFor::BedSlope).field, &QLineEdit::textChanged, this,
+            [this] { bedSlopeChanged(); });
+    for (Quantity& q : quantities_) {
+        const SolveFor solveFor = q.solveFor;
+        connect(q.option, &QRadioButton::clicked, this, [this, solveFor] { chooseQuantity(solveFor); });
+    }
+}
 
-void ChannelWindow::calculate() {}
+ChannelWindow::Quantity& ChannelWindow::quantity(SolveFor solveFor) {
+    for (Quantity& q : quantities_) {
+        if (q.solveFor == solveFor) return q;
+    }
+    return quantities_.front();
+}
+
+void ChannelWindow::buildControls() {
+    QWidget* area = contentArea();
+    auto* column = new QVBoxLayout(area);
+    column->setContentsMargins(0, 0, 0, 0);
+
+    // Frmselection: two rows of option buttons, each followed by its label.
+    QGroupBox* selection = makeFrame("Frmselection", "请选择计算项目", area);
+    auto* selectionGrid = new QGridLayout(selection);
+    selectionGrid->setHorizontalSpacing(4);
+    struct OptionSpec {
+        SolveFor solveFor;
+        const char* option;
+        const char* label;
+        const char* text;
+        int row;
+        int column;
+    };
+    const OptionSpec options[] = {
+        {SolveFor::Discharge, "Optflow", "Lblflow1", "流量", 0, 0},
+        {SolveFor::BottomWidth, "Optbottomwidth", "Lblbottomwidth1", "底宽", 0, 1},
+        {SolveFor::Depth, "Optdepth", "Lbldepth1", "水深", 0, 2},
+        {SolveFor::BedSlope, "Optbottomslope", "Lblbottomslope1", "底坡", 1, 0},
+        {SolveFor::Roughness, "Optroughness", "Lblroughness1", "糙率", 1, 1},
+    };
+    for (std::size_t k = 0; k < std::size(options); ++k) {
+        const OptionSpec& spec = options[k];
+        auto* option = new QRadioButton(selection);
+        option->setObjectName(toQt(spec.option));
+        QLabel* label = makeLabel(spec.label, spec.text, selection);
+        label->setEnabled(false);
+        auto* pair = new QHBoxLayout;
+        pair->setSpacing(2);
+        pair->addWidget(option);
+        pair->addWidget(label);
+        pair->addStretch();
+        selectionGrid->addLayout(pair, spec.row, spec.column);
+        quantities_[k] = Quantity{spec.solveFor, option, label, nullptr, nullptr};
+    }
+    column->addWidget(selection);
+
+    // Frame1: label-and-field pairs, Q, i, b on the left and n, h, m on the right.
+    QGroupBox* parameters = makeFrame("Frame1", "计算参数", area);
+    auto* parameterGrid = new QGridLayout(parameters);
+    parameterGrid->setHorizontalSpacing(8);
+    parameterGrid->setColumnMinimumWidth(2, 16);
+    struct FieldSpec {
+        const char* label;
+        const char* caption;
+        const char* field;
+        const char* designText;
+        int row;
+        int column;
+    };
+    const FieldSpec fields[] = {
+        {"Lblflow", "流量Q(m^3/s)", "Txtflow", "2.7", 0, 0},
+        {"Lblroughness", "糙率n", "Txtroughness", "0.025", 0, 3},
+        {"lblbottomslope", "底坡i", "txtbottomslope", "0.002", 1, 0},
+        {"Lbldepth", "水深h(m)", "Txtdepth", "0.511", 1, 3},
+        {"Lblbottomwidth", "底宽b(m)", "Txtbottomwidth", "4.3", 2, 0},
+        {"Lblsideslope", "边坡系数m", "Txtsideslope", "2", 2, 3},
+    };
+    const SolveFor fieldQuantity[] = {SolveFor::Discharge, SolveFor::Roughness,
+                                      SolveFor::BedSlope,  SolveFor::Depth,
+                                      SolveFor::BottomWidth, SolveFor::None};
+    for (std::size_t k = 0; k < std::size(fields); ++k) {
+        const FieldSpec& spec = fields[k];
+        QLabel* label = makeLabel(spec.label, spec.caption, parameters);
+        auto* field = new QLineEdit(toQt(spec.designText), parameters);
+        field->setObjectName(toQt(spec.field));
+        field->setFixedWidth(90);
+        label->setBuddy(field);
+        keepPlaceWhenHidden(label);
+        keepPlaceWhenHidden(field);
+        parameterGrid->addWidget(label, spec.row, spec.column);
+        parameterGrid->addWidget(field, spec.row, spec.column + 1);
+        if (fieldQuantity[k] == SolveFor::None) {
+            sideSlopeLabel_ = label;
+            sideSlopeField_ = field;
+        } else {
+            Quantity& q = quantity(fieldQuantity[k]);
+            q.label = label;
+            q.field = field;
+        }
+    }
+    quantity(SolveFor::BedSlope).field->setToolTip(QStringLiteral("输入数值或分式，但必须大于0！"));
+    column->addWidget(parameters);
+
+    // Frmresult: the solved value and the critical depth with the velocity.
+    QGroupBox* results = makeFrame("Frmresult", "结果输出", area);
+    auto* resultColumn = new QVBoxLayout(results);
+    resultLabel_ = makeLabel("Lblresult", "result", results);
+    resultLabel_->setFont(uiFont(QStringLiteral("宋体"), 12));
+    setTextColour(resultLabel_, QColor(0x80, 0x00, 0x00));
+    criticalDepthLabel_ = makeLabel("Lblcriticaldepth", "", results);
+    criticalDepthLabel_->setFont(uiFont(QStringLiteral("宋体"), 12));
+    setTextColour(criticalDepthLabel_, QColor(0x00, 0x00, 0xFF));
+    criticalDepthLabel_->setWordWrap(true);
+    criticalDepthLabel_->hide();
+    for (QLabel* label : {resultLabel_, criticalDepthLabel_}) {
+        keepPlaceWhenHidden(label);
+        label->setMinimumHeight(label->fontMetrics().height());
+    }
+    criticalDepthLabel_->setMinimumHeight(2 * criticalDepthLabel_->fontMetrics().lineSpacing() + 2);
+    criticalDepthLabel_->setMinimumWidth(360);
+    resultColumn->addWidget(resultLabel_);
+    resultColumn->addWidget(criticalDepthLabel_);
+    resultColumn->addStretch();
+    column->addWidget(results);
+
+    // The keyboard order at load: the option buttons first (so the window
+    // opens with Optflow focused and chosen), then the fields, then the buttons.
+    const Quantity& q = quantities_.front();
+    chainTabOrder({q.option, quantities_[1].option, quantities_[2].option, quantities_[3].option,
+                   quantities_[4].option, quantity(SolveFor::Discharge).field,
+                   quantity(SolveFor::Roughness).field, quantity(SolveFor::BedSlope).field,
+                   quantity(SolveFor::Depth).field, quantity(SolveFor::BottomWidth).field,
+                   sideSlopeField_, calculateButton(), saveButton(), returnButton(), endButton()});
+}
+
+void ChannelWindow::chooseQuantity(SolveFor solveFor) {
+    chosen_ = solveFor;
+    saveButton()->setEnabled(false);
+    criticalDepthLabel_->hide();
+    resultLabel_->hide();
+    for (Quantity& q : quantities_) q.optionLabel->setEnabled(q.solveFor == solveFor);
+    for (Quantity& q : quantities_) {
+        const bool given = q.solveFor != solveFor;
+        q.label->setVisible(given);
+        q.label->setEnabled(given);
+        q.field->setVisible(given);
+        q.field->setEnabled(given);
+    }
+    // The first seven stops of the keyboard order; the rest follow in their
+    // former order.
+    chainTabOrder({quantity(SolveFor::Discharge).field, quantity(SolveFor::BottomWidth).field,
+                   quantity(SolveFor::Depth).field, quantity(SolveFor::BedSlope).field,
+                   sideSlopeField_, calculateButton(), returnButton(), quantities_[0].option,
+                   quantities_[1].option, quantities_[2].option, quantities_[3].option,
+                   quantities_[4].option, quantity(SolveFor::Roughness).field, saveButton(),
+                   endButton()});
+}
+
+void ChannelWindow::bedSlopeChanged() {
+    try {
+        values_.i = readFraction(toCore(quantity(SolveFor::BedSlope).field->text()));
+    } catch (const CalculationError&) {
+        // A slope beyond the number range (1e400) keeps the last slope; the
+        // next Calculate reads the field again and reports it.
+    }
+}
+
+void ChannelWindow::calculate() {
+    channel::ChannelTexts texts;
+    texts.flow = toCore(quantity(SolveFor::Discharge).field->text());
+    texts.bottomWidth = toCore(quantity(SolveFor::BottomWidth).field->text());
+    texts.depth = toCore(quantity(SolveFor::Depth).field->text());
+    texts.bedSlope = toCore(quantity(SolveFor::BedSlope).field->text());
+    texts.roughness = toCore(quantity(SolveFor::Roughness).field->text());
+    texts.sideSlope = toCore(sideSlopeField_->text());
+
+    channel::ChannelRun run;
+    // Shows what the calculation reached, also when it failed part way.
+    auto show = [&] {
+        if (run.solvedText) {
+            Quantity& q = quantity(chosen_);
+            q.label->setVisible(true);
+            q.label->setEnabled(true);
+            q.field->setVisible(true);
+            q.field->setEnabled(true);
+            resultLabel_->show();
+            q.field->setText(toQt(*run.solvedText));
+            setCaption(resultLabel_, *run.resultCaption);
+        }
+        if (run.criticalDepthShown) criticalDepthLabel_->show();
+        if (run.criticalDepthCaption) setCaption(criticalDepthLabel_, *run.criticalDepthCaption);
+    };
+    try {
+        channel::calculateChannel(texts, chosen_, values_, run);
+    } catch (...) {
+        show();
+        throw;
+    }
+    show();
+    showInfoBox();
+    saveButton()->setEnabled(true);
+    if (!run.valid.value_or(false)) takeErrorPath();
+}
+
+void ChannelWindow::writeReport(ResultFileWriter& writer) {
+    channel::writeChannelReport(writer, values_);
+}
 
 }  // namespace tavrune

@@ -1,10 +1,116 @@
+// tavrune-cli channel: the window 渠道设计 without the window. Open it, type
+// the field options into its fields, click the --solve option button
+// (discharge by default, as the window opens with Optflow chosen), press
+// Calculate. A failed calculation or a case that fails the plausibility test
+// is reported as the window's error box.
+#include <sstream>
+#include <string>
+
+#include "channel/channel_calculation.h"
+#include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "common/calculation_error.h"
+#include "common/messages.h"
+#include "common/result_file.h"
 
 namespace tavrune::cli {
 
-int runChannel(const Args&, std::ostream&, std::ostream& err) {
-    err << "channel: not available yet\n";
-    return 2;
+namespace {
+
+using channel::SolveFor;
+
+std::vector<OptionSpec> channelOptions() {
+    const channel::ChannelTexts design;
+    using Kind = OptionSpec::Kind;
+    return {
+        {"--discharge", Kind::Field, "Txtflow", design.flow, {}},
+        {"--bottom-width", Kind::Field, "Txtbottomwidth", design.bottomWidth, {}},
+        {"--depth", Kind::Field, "Txtdepth", design.depth, {}},
+        {"--bed-slope", Kind::Field, "txtbottomslope", design.bedSlope, {}},
+        {"--roughness", Kind::Field, "Txtroughness", design.roughness, {}},
+        {"--side-slope", Kind::Field, "Txtsideslope", design.sideSlope, {}},
+        {"--solve", Kind::Choice, "Frmselection", "discharge",
+         {"discharge", "bottom-width", "depth", "bed-slope", "roughness", "none"}},
+    };
+}
+
+SolveFor solveForOf(const std::string& word) {
+    if (word == "discharge") return SolveFor::Discharge;
+    if (word == "bottom-width") return SolveFor::BottomWidth;
+    if (word == "depth") return SolveFor::Depth;
+    if (word == "bed-slope") return SolveFor::BedSlope;
+    if (word == "roughness") return SolveFor::Roughness;
+    return SolveFor::None;
+}
+
+Outcome calculate(const Options& options) {
+    channel::ChannelTexts texts;
+    texts.flow = options.text("--discharge");
+    texts.bottomWidth = options.text("--bottom-width");
+    texts.depth = options.text("--depth");
+    texts.bedSlope = options.text("--bed-slope");
+    texts.roughness = options.text("--roughness");
+    texts.sideSlope = options.text("--side-slope");
+    const SolveFor solveFor = solveForOf(options.text("--solve"));
+
+    Outcome outcome;
+    outcome.calculator = "channel";
+    channel::UniformFlowCase values;  // 0 when the window opens
+    channel::ChannelRun run;
+    bool failed = false;
+    try {
+        channel::calculateChannel(texts, solveFor, values, run);
+    } catch (const CalculationError&) {
+        failed = true;
+    }
+    // The window shows its error box after a failure, and after the info box
+    // when the case fails the plausibility test.
+    outcome.ok = !failed && run.valid.value_or(false);
+    if (!outcome.ok) outcome.error = std::string(errorBox(ErrorBoxForm::Form1).text);
+
+    outcome.values.add("Q", values.Q)
+        .add("b", values.b)
+        .add("h", values.h)
+        .add("i", values.i)
+        .add("n", values.n)
+        .add("m", values.m);
+    if (run.hk) outcome.values.add("hk", *run.hk);
+    if (run.v) outcome.values.add("v", *run.v);
+    if (run.state) outcome.values.add("state", std::string(channel::flowStateWord(*run.state)));
+    if (run.valid) outcome.values.add("valid", *run.valid);
+
+    // Opening the window with an option chosen hides both result labels; with
+    // none chosen Lblresult keeps its design caption.
+    if (run.resultCaption) {
+        outcome.labels.add("Lblresult", *run.resultCaption);
+    } else if (solveFor == SolveFor::None) {
+        outcome.labels.add("Lblresult", "result");
+    }
+    if (run.criticalDepthShown) {
+        outcome.labels.add("Lblcriticaldepth", run.criticalDepthCaption.value_or(""));
+    }
+
+    if (run.solvedText) *texts.field(solveFor) = *run.solvedText;
+    outcome.fields.add("Txtflow", texts.flow)
+        .add("Txtroughness", texts.roughness)
+        .add("txtbottomslope", texts.bedSlope)
+        .add("Txtdepth", texts.depth)
+        .add("Txtbottomwidth", texts.bottomWidth)
+        .add("Txtsideslope", texts.sideSlope);
+
+    if (outcome.ok) {
+        std::ostringstream file;
+        ResultFileWriter writer(file);
+        channel::writeChannelReport(writer, values);
+        outcome.fileBytes = file.str();
+    }
+    return outcome;
+}
+
+}  // namespace
+
+int runChannel(const Args& args, std::ostream& out, std::ostream& err) {
+    return runCommand("channel", channelOptions(), args, calculate, out, err);
 }
 
 }  // namespace tavrune::cli

@@ -1,2 +1,291 @@
+// Options, JSON text and the printing of an outcome, shared by every command.
 #include "cli/cli_support.h"
-// Placeholder until the option parser and JSON writer land.
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+
+#include "common/calculation_error.h"
+#include "common/folders.h"
+#include "common/result_file.h"
+
+namespace tavrune::cli {
+
+namespace {
+
+const OptionSpec* findSpec(const std::vector<OptionSpec>& specs, const std::string& name) {
+    for (const auto& spec : specs) {
+        if (spec.name == name) return &spec;
+    }
+    return nullptr;
+}
+
+std::string joined(const std::vector<std::string>& words, const char* separator) {
+    std::string text;
+    for (const auto& word : words) {
+        if (!text.empty()) text += separator;
+        text += word;
+    }
+    return text;
+}
+
+// The lines of GBK file bytes, in UTF-8, split at CR LF (a last line end adds
+// no empty line).
+std::vector<std::string> reportLines(const std::string& fileBytes) {
+    const std::string text = fromGbk(fileBytes);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+template <typename T>
+std::string shortestText(T value) {
+    if (!std::isfinite(value)) return "null";  // JSON has no infinities
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
+
+Options::Options(std::vector<OptionSpec> specs, const std::vector<std::string>& args)
+    : specs_(std::move(specs)) {
+    for (std::size_t k = 0; k < args.size(); ++k) {
+        const std::string& arg = args[k];
+        auto value = [&]() -> const std::string& {
+            if (k + 1 >= args.size()) throw UsageError{"option " + arg + " needs a value"};
+            return args[++k];
+        };
+        if (arg == "--json") {
+            json_ = true;
+        } else if (arg == "--help") {
+            help_ = true;
+        } else if (arg == "--save") {
+            const std::string& file = value();
+            if (file.empty()) throw UsageError{"option --save needs a file name"};
+            save_ = std::filesystem::path(file);
+        } else if (arg == "--params") {
+            params_ = std::filesystem::path(value());
+        } else if (const OptionSpec* spec = findSpec(specs_, arg)) {
+            const std::string& text = value();
+            switch (spec->kind) {
+                case OptionSpec::Kind::Field:
+                    texts_[spec->name] = text;
+                    break;
+                case OptionSpec::Kind::Choice: {
+                    bool known = false;
+                    for (const auto& choice : spec->choices) known = known || choice == text;
+                    if (!known) {
+                        throw UsageError{"option " + arg + " takes one of " + joined(spec->choices, ", ") +
+                                         ", not \"" + text + "\""};
+                    }
+                    texts_[spec->name] = text;
+                    break;
+                }
+                case OptionSpec::Kind::Repeatable:
+                    repeated_[spec->name].push_back(text);
+                    break;
+            }
+        } else if (arg.rfind("--", 0) == 0) {
+            throw UsageError{"unknown option " + arg};
+        } else {
+            throw UsageError{"unexpected argument \"" + arg + "\""};
+        }
+    }
+    if (params_.empty()) params_ = AppFolders::besideExecutable().parameter();
+}
+
+const std::string& Options::text(const std::string& name) const {
+    if (const auto found = texts_.find(name); found != texts_.end()) return found->second;
+    const OptionSpec* spec = findSpec(specs_, name);
+    if (spec == nullptr) throw std::invalid_argument("no option " + name);
+    return spec->defaultText;
+}
+
+const std::vector<std::string>& Options::all(const std::string& name) const {
+    static const std::vector<std::string> none;
+    if (findSpec(specs_, name) == nullptr) throw std::invalid_argument("no option " + name);
+    const auto found = repeated_.find(name);
+    return found == repeated_.end() ? none : found->second;
+}
+
+std::string Options::usage(const std::string& calculator) const {
+    std::string text = "usage: tavrune-cli " + calculator + " [OPTIONS]\n\noptions:\n";
+    for (const auto& spec : specs_) {
+        std::string line = "  " + spec.name;
+        switch (spec.kind) {
+            case OptionSpec::Kind::Field:
+                line += " TEXT";
+                break;
+            case OptionSpec::Kind::Choice:
+                line += ' ';
+                line += joined(spec.choices, "|");
+                break;
+            case OptionSpec::Kind::Repeatable:
+                line += " TEXT (repeatable)";
+                break;
+        }
+        if (line.size() < 40) line.append(40 - line.size(), ' ');
+        if (!spec.control.empty()) line += " " + spec.control;
+        line += "  default \"" + spec.defaultText + "\"";
+        text += line + "\n";
+    }
+    text +=
+        "  --json                                 print the JSON document instead of the report\n"
+        "  --save FILE                            also write the result file (GBK, CR LF)\n"
+        "  --params DIR                           coefficient tables (default: 参数 beside the program)\n"
+        "  --help                                 this text\n";
+    return text;
+}
+
+std::string shortest(float value) { return shortestText(value); }
+
+std::string shortest(double value) { return shortestText(value); }
+
+std::string jsonString(const std::string& utf8) {
+    std::string text = "\"";
+    for (char c : utf8) {
+        switch (c) {
+            case '"':
+                text += "\\\"";
+                break;
+            case '\\':
+                text += "\\\\";
+                break;
+            case '\b':
+                text += "\\b";
+                break;
+            case '\f':
+                text += "\\f";
+                break;
+            case '\n':
+                text += "\\n";
+                break;
+            case '\r':
+                text += "\\r";
+                break;
+            case '\t':
+                text += "\\t";
+                break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+                    text += escaped;
+                } else {
+                    text += c;
+                }
+        }
+    }
+    return text + "\"";
+}
+
+JsonObject& JsonObject::add(const std::string& key, float value) { return addRaw(key, shortest(value)); }
+JsonObject& JsonObject::add(const std::string& key, double value) { return addRaw(key, shortest(value)); }
+JsonObject& JsonObject::add(const std::string& key, int value) { return addRaw(key, std::to_string(value)); }
+JsonObject& JsonObject::add(const std::string& key, bool value) { return addRaw(key, value ? "true" : "false"); }
+JsonObject& JsonObject::add(const std::string& key, const std::string& value) {
+    return addRaw(key, jsonString(value));
+}
+JsonObject& JsonObject::add(const std::string& key, const char* value) { return add(key, std::string(value)); }
+JsonObject& JsonObject::add(const std::string& key, const JsonObject& value) { return addRaw(key, value.str()); }
+JsonObject& JsonObject::add(const std::string& key, const std::vector<std::string>& strings) {
+    std::string json = "[";
+    for (std::size_t k = 0; k < strings.size(); ++k) {
+        if (k > 0) json += ", ";
+        json += jsonString(strings[k]);
+    }
+    return addRaw(key, json + "]");
+}
+
+// A key added again replaces its value in place, so the object never holds a
+// key twice.
+JsonObject& JsonObject::addRaw(const std::string& key, std::string json) {
+    for (auto& member : members_) {
+        if (member.first == key) {
+            member.second = std::move(json);
+            return *this;
+        }
+    }
+    members_.emplace_back(key, std::move(json));
+    return *this;
+}
+
+std::string JsonObject::str() const {
+    std::string text = "{";
+    for (std::size_t k = 0; k < members_.size(); ++k) {
+        if (k > 0) text += ", ";
+        text += jsonString(members_[k].first) + ": " + members_[k].second;
+    }
+    return text + "}";
+}
+
+int finish(const Outcome& outcome, const Options& options, std::ostream& out, std::ostream& err) {
+    const std::vector<std::string> lines = outcome.ok ? reportLines(outcome.fileBytes) : std::vector<std::string>{};
+    if (options.json()) {
+        // The common members in their order, then the calculator's own.
+        JsonObject document;
+        document.add("calculator", outcome.calculator).add("ok", outcome.ok);
+        if (!outcome.ok) document.add("error", outcome.error);
+        document.add("values", outcome.values).add("labels", outcome.labels).add("fields", outcome.fields);
+        if (outcome.ok) document.add("report", lines);
+        std::string text = document.str();
+        const std::string extra = outcome.extra.str();
+        if (extra.size() > 2) text = text.substr(0, text.size() - 1) + ", " + extra.substr(1);
+        out << text << "\n";
+    } else {
+        for (const auto& line : lines) out << line << "\n";
+    }
+    out.flush();
+    if (!outcome.ok) {
+        err << outcome.error << "\n";
+        return 1;
+    }
+    if (const auto& file = options.saveFile()) {
+        std::ofstream save(*file, std::ios::binary | std::ios::trunc);
+        save.write(outcome.fileBytes.data(), static_cast<std::streamsize>(outcome.fileBytes.size()));
+        save.close();
+        if (!save) {
+            err << "cannot write " << file->string() << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int runCommand(const std::string& calculator, std::vector<OptionSpec> specs, const std::vector<std::string>& args,
+               const std::function<Outcome(const Options&)>& calculate, std::ostream& out, std::ostream& err) {
+    std::optional<Options> options;
+    try {
+        options.emplace(std::move(specs), args);
+    } catch (const UsageError& e) {
+        err << calculator << ": " << e.reason << "\n";
+        return 2;
+    }
+    if (options->help()) {
+        out << options->usage(calculator);
+        return 0;
+    }
+    try {
+        return finish(calculate(*options), *options, out, err);
+    } catch (const UsageError& e) {
+        err << calculator << ": " << e.reason << "\n";
+        return 2;
+    } catch (const CalculationError&) {
+        err << calculator << ": the calculation failed\n";
+        return 1;
+    }
+}
+
+}  // namespace tavrune::cli

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -101,5 +102,12 @@ struct Outcome {
 // Prints the outcome (report lines in UTF-8, or the JSON document), writes
 // --save when ok, and returns the exit status (0 ok, 1 failed calculation).
 int finish(const Outcome& outcome, const Options& options, std::ostream& out, std::ostream& err);
+
+// The whole run of one calculator command: parses `args` against `specs`
+// (a usage error prints its reason on one line of `err` and gives 2), prints
+// the usage for --help (0), otherwise calls `calculate` and finishes its
+// outcome. A CalculationError escaping `calculate` gives 1 with a short reason.
+int runCommand(const std::string& calculator, std::vector<OptionSpec> specs, const std::vector<std::string>& args,
+               const std::function<Outcome(const Options&)>& calculate, std::ostream& out, std::ostream& err);
 
 }  // namespace tavrune::cli

@@ -1,10 +1,175 @@
+// tavrune-cli profile: the window 柱状体水面线 without the window.
+//
+// The field options are typed into the seven filtered fields and the bed-slope
+// field (read by readFraction, as the window reads it on every change); the
+// work file goes to memory, never to the results folder, and --save writes
+// exactly its bytes, as the window's Save copies it.
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "common/calculation_error.h"
+#include "common/messages.h"
+#include "common/number_text.h"
+#include "common/result_file.h"
+#include "profile/profile_calculation.h"
 
 namespace tavrune::cli {
 
-int runProfile(const Args&, std::ostream&, std::ostream& err) {
-    err << "profile: not available yet\n";
-    return 2;
+namespace {
+
+using namespace tavrune::profile;
+
+std::vector<OptionSpec> profileOptions() {
+    using Kind = OptionSpec::Kind;
+    return {
+        {"--discharge", Kind::Field, "Txtflow", "46", {}},
+        {"--bottom-width", Kind::Field, "txtbottomwidth", "6", {}},
+        {"--start-depth", Kind::Field, "txtcontroldepth", "3.6", {}},
+        {"--flow-length", Kind::Field, "txtflowlength", "10000", {}},
+        {"--depth-step", Kind::Field, "txtchangedepth", "3", {}},
+        {"--side-slope", Kind::Field, "txtsideslope", "0", {}},
+        {"--roughness", Kind::Field, "txtroughness", "0.014", {}},
+        {"--bed-slope", Kind::Field, "txtbottomslope", std::string(kDefaultBedSlopeText), {}},
+    };
+}
+
+// Collects what the window would show, and the rows for the JSON document.
+class Collector final : public ProfileDisplay {
+public:
+    bool normalShown = false, typeShown = false;
+    std::string normalCaption, criticalCaption, type;
+    std::vector<std::string> list;
+    std::string rows = "[";
+    ProfileClosing closing;
+    bool closed = false;
+
+    void showNormalDepth(std::string_view caption) override {
+        normalShown = true;
+        normalCaption = caption;
+    }
+    void showProfileType(std::string_view typeLabel, std::string_view critical) override {
+        typeShown = true;
+        type = typeLabel;
+        criticalCaption = critical;
+    }
+    void addListLine(std::string_view line) override { list.emplace_back(line); }
+    void addRow(const ProfileRow& row) override {
+        if (rows.size() > 1) rows += ", ";
+        rows += '[';
+        const float values[] = {row.h, row.ds, row.s, row.R, row.v, row.C, row.E, row.J};
+        for (std::size_t k = 0; k < std::size(values); ++k) {
+            if (k != 0) rows += ", ";
+            rows += shortest(values[k]);
+        }
+        rows += ']';
+    }
+    void closeTable(const ProfileClosing& c) override {
+        closing = c;
+        closed = true;
+    }
+};
+
+void addValue(JsonObject& values, const char* name, const std::optional<float>& value) {
+    if (value) values.add(name, *value);
+}
+
+}  // namespace
+
+int runProfile(const Args& args, std::ostream& out, std::ostream& err) {
+    try {
+        const Options options(profileOptions(), args);
+        if (options.help()) {
+            out << options.usage("profile");
+            return 0;
+        }
+        ProfileFields fields;
+        fields.flow = options.text("--discharge");
+        fields.bottomWidth = options.text("--bottom-width");
+        fields.controlDepth = options.text("--start-depth");
+        fields.flowLength = options.text("--flow-length");
+        fields.changeDepth = options.text("--depth-step");
+        fields.sideSlope = options.text("--side-slope");
+        fields.roughness = options.text("--roughness");
+        const std::string& slopeText = options.text("--bed-slope");
+
+        // The window reads its bed slope when the field's text is set.
+        std::optional<float> bedSlope;
+        try {
+            bedSlope = readFraction(slopeText);
+        } catch (const CalculationError&) {
+        }
+
+        Outcome outcome;
+        outcome.calculator = "profile";
+        ProfileValues values;
+        Collector collector;
+        std::ostringstream workFile;
+        try {
+            readProfileInputs(fields, bedSlope, values);
+            ResultFileWriter writer(workFile);
+            runProfile(values, writer, collector);
+            writer.close();
+            outcome.ok = true;
+            outcome.fileBytes = workFile.str();
+        } catch (const CalculationError&) {
+            outcome.ok = false;
+            outcome.error = std::string(errorBox(ErrorBoxForm::Form3).text);
+        }
+
+        values.bedSlope = bedSlope;
+        addValue(outcome.values, "discharge", values.discharge);
+        addValue(outcome.values, "bottomWidth", values.bottomWidth);
+        addValue(outcome.values, "sideSlope", values.sideSlope);
+        addValue(outcome.values, "roughness", values.roughness);
+        addValue(outcome.values, "bedSlope", values.bedSlope);
+        addValue(outcome.values, "startDepth", values.startDepth);
+        addValue(outcome.values, "flowLength", values.flowLength);
+        addValue(outcome.values, "depthStep", values.depthStep);
+        addValue(outcome.values, "normalDepth", values.normalDepth);
+        addValue(outcome.values, "criticalDepth", values.criticalDepth);
+        if (values.profile) {
+            outcome.values.add("profileType", std::string(profileTypeLabel(values.profile->type)));
+            outcome.values.add("directionSign", static_cast<int>(values.profile->directionSign));
+            outcome.values.add("endDepth", values.profile->endDepth);
+        }
+
+        // The error path hides the normal- and critical-depth labels; the
+        // type label stays shown once set.
+        if (outcome.ok && collector.normalShown) outcome.labels.add("lblnormaldepth", collector.normalCaption);
+        if (outcome.ok && collector.typeShown) outcome.labels.add("lblcriticaldepth", collector.criticalCaption);
+        if (collector.typeShown) outcome.labels.add("lbloutput", collector.type);
+
+        outcome.fields.add("Txtflow", fields.flow)
+            .add("txtbottomwidth", fields.bottomWidth)
+            .add("txtcontroldepth", fields.controlDepth)
+            .add("txtflowlength", fields.flowLength)
+            .add("txtchangedepth", fields.changeDepth)
+            .add("txtsideslope", fields.sideSlope)
+            .add("txtroughness", fields.roughness)
+            .add("txtbottomslope", slopeText);
+
+        if (outcome.ok) {
+            outcome.extra.addRaw("rows", collector.rows + "]");
+            JsonObject closing;
+            if (collector.closing) {
+                closing.add("kind", "flowLength")
+                    .add("depth", collector.closing->depth)
+                    .add("segment", collector.closing->segment)
+                    .add("length", collector.closing->length);
+            } else {
+                closing.add("kind", "endDepth");
+            }
+            outcome.extra.add("closing", closing);
+            outcome.extra.add("list", collector.list);
+        }
+        return finish(outcome, options, out, err);
+    } catch (const UsageError& e) {
+        err << e.reason << "\n";
+        return 2;
+    }
 }
 
 }  // namespace tavrune::cli

@@ -1,10 +1,128 @@
+// tavrune-cli weir: the window 宽顶堰流 without the window. Open it (rectangular
+// side piers chosen, no centre-pier shape, no entrance), type the field options
+// into its fields, click the chosen option buttons, press Calculate. The work
+// file goes to memory, never to the results folder; --save writes its bytes.
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "common/calculation_error.h"
+#include "common/messages.h"
+#include "common/result_file.h"
+#include "weir/weir_calculation.h"
 
 namespace tavrune::cli {
 
-int runWeir(const Args&, std::ostream&, std::ostream& err) {
-    err << "weir: not available yet\n";
-    return 2;
+namespace {
+
+std::vector<OptionSpec> weirOptions() {
+    const WeirFieldTexts design;
+    using Kind = OptionSpec::Kind;
+    return {
+        {"--head", Kind::Field, "Txtdepth", design.depth, {}},
+        {"--weir-height", Kind::Field, "Txtbarragedepth", design.barrageDepth, {}},
+        {"--tailwater-depth", Kind::Field, "txttailwaterdepth", design.tailwaterDepth, {}},
+        {"--bay-count", Kind::Field, "Txtborenumber", design.boreNumber, {}},
+        {"--bay-width", Kind::Field, "Txtsidepier", design.sidePier, {}},
+        {"--side-pier-thickness", Kind::Field, "Txtsidepierwidth", design.sidePierWidth, {}},
+        {"--centre-pier-thickness", Kind::Field, "Txtcenterpierwidth", design.centerPierWidth,
+         {}},
+        {"--side-pier", Kind::Choice, "Frasidepier", "rectangular",
+         {"rectangular", "arc", "absent", "unset"}},
+        {"--centre-pier", Kind::Choice, "Fracenterpier", "unset", {"rectangular", "arc", "unset"}},
+        {"--entrance", Kind::Choice, "frabarragetype", "unset",
+         {"right-angled", "rounded", "unset"}},
+    };
+}
+
+WeirChoices choicesOf(const Options& options) {
+    WeirChoices choices;
+    const std::string& side = options.text("--side-pier");
+    choices.side = side == "rectangular" ? SidePierShape::Rectangular
+                   : side == "arc"       ? SidePierShape::Arc
+                   : side == "absent"    ? SidePierShape::Absent
+                                         : SidePierShape::Unset;
+    const std::string& centre = options.text("--centre-pier");
+    choices.centre = centre == "rectangular" ? CentrePierShape::Rectangular
+                     : centre == "arc"       ? CentrePierShape::Arc
+                                             : CentrePierShape::Unset;
+    const std::string& entrance = options.text("--entrance");
+    choices.entrance = entrance == "right-angled" ? CrestEntrance::RightAngled
+                       : entrance == "rounded"    ? CrestEntrance::Rounded
+                                                  : CrestEntrance::Unset;
+    return choices;
+}
+
+// The values assigned by the calculation, in the order of the window's values
+// and then of WeirResult; those not reached before a failure are left out.
+void addValues(JsonObject& json, const WeirValues& values) {
+    auto add = [&json](const char* key, const std::optional<float>& value) {
+        if (value) json.add(key, *value);
+    };
+    add("head", values.head);
+    add("weirHeight", values.weirHeight);
+    add("downstreamDepth", values.downstreamDepth);
+    if (values.bayCount) json.add("bayCount", static_cast<int>(*values.bayCount));
+    add("bayWidth", values.bayWidth);
+    add("sidePierThickness", values.sidePierThickness);
+    add("centrePierThickness", values.centrePierThickness);
+    add("flowCoefficient", values.flowCoefficient);
+    if (values.widths) {
+        json.add("sideShapeFactor", values.widths->sideShapeFactor)
+            .add("centreShapeFactor", values.widths->centreShapeFactor)
+            .add("contraction", values.widths->contraction)
+            .add("approachWidth", values.widths->approachWidth);
+    }
+    if (values.flow) {
+        json.add("submergence", values.flow->submergence)
+            .add("weirDischarge", values.flow->discharge);
+    }
+}
+
+Outcome calculate(const Options& options) {
+    WeirFieldTexts texts;
+    texts.depth = options.text("--head");
+    texts.barrageDepth = options.text("--weir-height");
+    texts.tailwaterDepth = options.text("--tailwater-depth");
+    texts.boreNumber = options.text("--bay-count");
+    texts.sidePier = options.text("--bay-width");
+    texts.sidePierWidth = options.text("--side-pier-thickness");
+    texts.centerPierWidth = options.text("--centre-pier-thickness");
+
+    Outcome outcome;
+    outcome.calculator = "weir";
+    outcome.fields.add("Txtdepth", texts.depth)
+        .add("Txtbarragedepth", texts.barrageDepth)
+        .add("txttailwaterdepth", texts.tailwaterDepth)
+        .add("Txtborenumber", texts.boreNumber)
+        .add("Txtsidepier", texts.sidePier)
+        .add("Txtsidepierwidth", texts.sidePierWidth)
+        .add("Txtcenterpierwidth", texts.centerPierWidth);
+
+    WeirValues values;
+    std::ostringstream work;
+    std::optional<ResultFileWriter> writer;
+    try {
+        const std::string label = calculateWeir(
+            texts, choicesOf(options), options.paramsDir(),
+            [&]() -> ResultFileWriter& { return writer.emplace(work); }, values);
+        outcome.ok = true;
+        outcome.labels.add("Lbloutput", label);
+        outcome.fileBytes = work.str();
+    } catch (const CalculationError&) {
+        // The window's error box; its result label is hidden.
+        outcome.error = std::string(errorBox(ErrorBoxForm::Form1).text);
+    }
+    addValues(outcome.values, values);
+    return outcome;
+}
+
+}  // namespace
+
+int runWeir(const Args& args, std::ostream& out, std::ostream& err) {
+    return runCommand("weir", weirOptions(), args, calculate, out, err);
 }
 
 }  // namespace tavrune::cli

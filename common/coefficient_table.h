@@ -4,6 +4,16 @@
 // are skipped, and a field ends at a comma, a line end or the end of the file.
 // Each field is converted like readNumber and stored in single precision.
 // A missing file, or reading past its end, fails with CalculationError.
+//
+// Where a table is damaged the reader fails rather than guess a coefficient:
+//   - blanks, tabs and line ends before a field are all skipped, so empty lines
+//     are ignored, and a remainder of only blanks and line ends counts as the
+//     end of the file (reading on fails);
+//   - a field must be one whole number (as readNumber reads it, "&H"/"&O"
+//     included) with blanks only around it: an empty field (",,"), letters, a
+//     number with text after it ("0.5x") or two numbers separated by a blank
+//     alone ("1 2") fail;
+//   - a number beyond the single-precision range fails.
 #pragma once
 
 #include <filesystem>

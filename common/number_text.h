@@ -18,7 +18,9 @@ namespace tavrune {
 // skipped; "&H"/"&O" read hexadecimal/octal digits; otherwise an optional sign,
 // digits with at most one point, and an optional exponent (E, e, D or d).
 // The first character that does not fit ends the number; no digit reads as 0.
-// Throws CalculationError when the number is beyond the double range (1e400).
+// Throws CalculationError when the number is beyond the double range (1e400);
+// a number below the smallest double reads as 0. "&H"/"&O" numbers are
+// unsigned whole numbers of any length (too many digits overflow likewise).
 double readNumber(std::string_view text);
 
 // A number or a fraction "head/tail" (bed slopes). Gives readNumber of the whole
@@ -32,13 +34,21 @@ float readFraction(std::string_view text);
 // Writes `value` by a display pattern of '#', '0' and at most one '.'
 // ("#0.000#", "###.0", ...). A float is first taken to 7 significant digits,
 // a double to 15; decimals are then rounded half away from zero to the
-// pattern's maximum and trailing zeros dropped to its minimum.
+// pattern's maximum and trailing zeros dropped to its minimum. Characters
+// other than '#', '0' and '.' in a pattern are ignored. Infinite and NaN
+// values, which no successful calculation formats, give "Infinity",
+// "-Infinity" and "NaN".
 std::string formatNumber(float value, std::string_view pattern);
 std::string formatNumber(double value, std::string_view pattern);
 
+// Whether `pattern` is a display pattern: only '#', '0' and at most one '.'.
+bool isDisplayPattern(std::string_view pattern);
+
 // The plain decimal text of a number (at most 7 significant digits for a float,
 // 15 for a double; no exponent for ordinary magnitudes, no leading zero before
-// the point, as ".5"). Used for result-file items that are not formatted.
+// the point, as ".5"; zero is "0"). Decimal exponents from -5 up to below the
+// digit count are written positionally ("10000", ".00001"); others as
+// "1.234568E+07" or "1E-06". Used for result-file items that are not formatted.
 std::string plainNumberText(float value);
 std::string plainNumberText(double value);
 

@@ -1,18 +1,158 @@
+// GBK conversion with iconv, and the line writer of result and work files.
 #include "common/result_file.h"
 
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstddef>
+
+#include "common/calculation_error.h"
+#include "common/number_text.h"
+
 namespace tavrune {
-// Placeholder until the writer lands.
-std::string toGbk(std::string_view utf8) { return std::string(utf8); }
-std::string fromGbk(std::string_view gbk) { return std::string(gbk); }
+
+namespace {
+
+// Length of the UTF-8 character at the start of `text` (1 for a byte that does
+// not start a well-formed sequence, so it is replaced on its own).
+std::size_t utf8SequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 1;
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    }
+    if (length > text.size()) return text.size();  // cut off at the end: one "?"
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto c = static_cast<unsigned char>(text[k]);
+        if (c < 0x80 || c > 0xBF) return 1;
+    }
+    return length;
+}
+
+// Length of the GBK character at the start of `text`.
+std::size_t gbkSequenceLength(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    if (lead < 0x81 || lead > 0xFE || text.size() < 2) return 1;
+    const auto trail = static_cast<unsigned char>(text[1]);
+    return trail >= 0x40 && trail != 0x7F && trail != 0xFF ? 2 : 1;
+}
+
+// Converts with iconv; every character that cannot be converted (or is not
+// valid in the source) becomes one "?".
+std::string convert(std::string_view input, const char* to, const char* from,
+                    std::size_t (*sequenceLength)(std::string_view)) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) fail();
+    std::string output;
+    char buffer[256];
+    char* in = const_cast<char*>(input.data());
+    std::size_t inLeft = input.size();
+    while (inLeft > 0) {
+        char* out = buffer;
+        std::size_t outLeft = sizeof buffer;
+        const std::size_t r = iconv(cd, &in, &inLeft, &out, &outLeft);
+        output.append(buffer, static_cast<std::size_t>(out - buffer));
+        if (r != static_cast<std::size_t>(-1)) break;
+        if (errno == E2BIG) continue;
+        // EILSEQ (no such character in the target, or a bad sequence) or
+        // EINVAL (a sequence cut off at the end): skip one character.
+        std::size_t skip = sequenceLength(std::string_view(in, inLeft));
+        if (skip == 0 || skip > inLeft) skip = inLeft;
+        in += skip;
+        inLeft -= skip;
+        output.push_back('?');
+    }
+    iconv_close(cd);
+    return output;
+}
+
+// ASCII is the same in both encodings; most items of a result file are ASCII.
+bool isAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string toGbk(std::string_view utf8) {
+    if (isAscii(utf8)) return std::string(utf8);
+    return convert(utf8, "GBK", "UTF-8", utf8SequenceLength);
+}
+
+std::string fromGbk(std::string_view gbk) {
+    if (isAscii(gbk)) return std::string(gbk);
+    return convert(gbk, "UTF-8", "GBK", gbkSequenceLength);
+}
+
 ResultFileWriter::ResultFileWriter(const std::filesystem::path& file)
-    : file_(std::make_unique<std::ofstream>(file, std::ios::binary)), out_(file_.get()) {}
+    : file_(std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::out | std::ios::trunc)),
+      out_(file_.get()) {
+    if (!file_->is_open()) fail();
+}
+
 ResultFileWriter::ResultFileWriter(std::ostream& out) : out_(&out) {}
-ResultFileWriter& ResultFileWriter::text(std::string_view utf8) { put(utf8); return *this; }
-ResultFileWriter& ResultFileWriter::number(float) { return *this; }
-ResultFileWriter& ResultFileWriter::number(double) { return *this; }
-ResultFileWriter& ResultFileWriter::column(int) { return *this; }
-ResultFileWriter& ResultFileWriter::nextZone() { return *this; }
-ResultFileWriter& ResultFileWriter::endLine() { put("\r\n"); return *this; }
-void ResultFileWriter::close() { if (file_) file_->close(); }
-void ResultFileWriter::put(std::string_view bytes) { out_->write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
+
+ResultFileWriter& ResultFileWriter::text(std::string_view utf8) {
+    put(toGbk(utf8));
+    return *this;
+}
+
+ResultFileWriter& ResultFileWriter::number(float value) {
+    const std::string digits = plainNumberText(value);
+    put(value < 0 ? digits + " " : " " + digits + " ");
+    return *this;
+}
+
+ResultFileWriter& ResultFileWriter::number(double value) {
+    const std::string digits = plainNumberText(value);
+    put(value < 0 ? digits + " " : " " + digits + " ");
+    return *this;
+}
+
+ResultFileWriter& ResultFileWriter::column(int n) {
+    if (n < 1) n = 1;
+    if (column_ > n) endLine();
+    put(std::string(static_cast<std::size_t>(n - column_), ' '));
+    return *this;
+}
+
+ResultFileWriter& ResultFileWriter::nextZone() {
+    // The first zone start strictly after the current column.
+    const int zoneStart = ((column_ - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+    put(std::string(static_cast<std::size_t>(zoneStart - column_), ' '));
+    return *this;
+}
+
+ResultFileWriter& ResultFileWriter::endLine() {
+    put("\r\n");
+    return *this;
+}
+
+void ResultFileWriter::close() {
+    if (!file_) {
+        out_->flush();
+        if (out_->fail()) fail();
+        return;
+    }
+    if (file_->is_open()) file_->close();
+    if (file_->fail()) fail();
+}
+
+void ResultFileWriter::put(std::string_view bytes) {
+    out_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    for (char c : bytes) {
+        if (c == '\r' || c == '\n') {
+            column_ = 1;
+        } else {
+            ++column_;
+        }
+    }
+}
+
 }  // namespace tavrune

@@ -7,9 +7,11 @@
 // A line is a sequence of items, each followed by a separator:
 //   text(s)        the text exactly (numbers already formatted by formatNumber)
 //   number(x)      an unformatted number: " 12.5 " when not negative, "-3 " otherwise
-//   column(n)      blanks up to column n (1-based); past it, the line ends first
+//   column(n)      blanks up to column n (1-based; n below 1 counts as 1); past
+//                  it, the line ends first; at it, nothing
 //   nextZone()     the "," separator: blanks up to the next 14-column print zone
-//                  (columns 1, 15, 29, ...), at least one
+//                  (columns 1, 15, 29, ...), at least one, so from a zone start
+//                  it moves a whole zone
 //   endLine()      CR LF
 // Items written one after another follow each other directly (the ";" separator).
 #pragma once
@@ -23,9 +25,10 @@
 
 namespace tavrune {
 
-// Converts UTF-8 text to GBK bytes; a character GBK lacks becomes "?".
+// Converts UTF-8 text to GBK bytes; a character GBK lacks, or a byte that is not
+// UTF-8, becomes "?".
 std::string toGbk(std::string_view utf8);
-// Converts GBK bytes to UTF-8 text.
+// Converts GBK bytes to UTF-8 text; a byte sequence that is not GBK becomes "?".
 std::string fromGbk(std::string_view gbk);
 
 class ResultFileWriter {
@@ -51,8 +54,9 @@ public:
         return endLine();
     }
 
-    // Flushes and closes a file opened by this writer; throws CalculationError
-    // when anything written did not reach the file.
+    // Flushes and closes a file opened by this writer (or flushes the caller's
+    // stream); throws CalculationError when anything written did not reach it.
+    // A writer destroyed without close() still closes its file.
     void close();
 
     // The column the next byte goes to (1-based).

@@ -1,7 +1,12 @@
-// The calculator window 闸孔出流.
+// The calculator window 闸孔出流: outflow under a flat or radial sluice gate.
 #pragma once
 
+#include "gate/gate_calculation.h"
 #include "shell/calculator_frame.h"
+
+class QLabel;
+class QLineEdit;
+class QRadioButton;
 
 namespace tavrune {
 
@@ -12,6 +17,27 @@ public:
 
 protected:
     void calculate() override;
+    void writeReport(ResultFileWriter& writer) override;
+
+private:
+    GateType chosenGate() const;
+    GateFieldTexts fieldTexts() const;
+    void showRadialFields(bool shown);
+
+    QLineEdit* txtdepth_ = nullptr;
+    QLineEdit* txtextent_ = nullptr;
+    QLineEdit* txtnumber_ = nullptr;
+    QLineEdit* txtbottomwidth_ = nullptr;
+    QLineEdit* txttailwaterdepth_ = nullptr;
+    QLabel* lblaxle_ = nullptr;
+    QLineEdit* txtaxle_ = nullptr;
+    QLabel* lblradius_ = nullptr;
+    QLineEdit* txtradius_ = nullptr;
+    QRadioButton* optflat_ = nullptr;
+    QRadioButton* optare_ = nullptr;
+    QLabel* lbloutput_ = nullptr;
+
+    GateWindowValues values_;  // the inputs as read by the last Calculate
 };
 
 }  // namespace tavrune

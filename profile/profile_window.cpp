@@ -1,6 +1,115 @@
 #include "profile/profile_window.h"
 
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "common/calculation_error.h"
+#include "common/folders.h"
+#include "common/number_text.h"
+#include "common/result_file.h"
+#include "profile/profile_list_model.h"
+#include "shell/qt_text.h"
+
 namespace tavrune {
+
+namespace {
+
+struct FieldSpec {
+    const char* labelName;
+    const char* labelText;
+    const char* fieldName;
+    const char* defaultText;
+    const char* tooltip;  // empty: none
+};
+
+// The input fields in their column, top to bottom (also their Enter order).
+constexpr std::array<FieldSpec, 8> kFields{{
+    {"Lblflow", "流量Q(m3/s)", "Txtflow", "46", ""},
+    {"lblbottomwith", "渠道底宽b(m)", "txtbottomwidth", "6", ""},
+    {"lblcontroldepth", "起始水深h(m)", "txtcontroldepth", "3.6",
+     "如果起始水深在某些急变流段，可能导致错误！"},
+    {"lblflowlength", "流程长L(m)", "txtflowlength", "10000",
+     "向上游计算均输入正值，如无流程长时可以任意输入较长流程。"},
+    {"lblchangedepth", "水深变化量△h(cm)", "txtchangedepth", "3",
+     "水深变化量最好不大于5cm，否则可能导致计算错误！"},
+    {"lblsideslope", "边坡系数(m)", "txtsideslope", "0", ""},
+    {"lblroughness", "糙率(n)", "txtroughness", "0.014", ""},
+    {"lblbottomslope", "底坡(i)", "txtbottomslope", "0.0224", "输入数值或分式。"},
+}};
+
+QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
+
+QLabel* makeLabel(QWidget* parent, const char* name, const char* text) {
+    auto* label = new QLabel(qs(text), parent);
+    label->setObjectName(qs(name));
+    return label;
+}
+
+// A result label that keeps its place in the layout while hidden, so the
+// fixed-size window does not change size when results appear.
+void keepPlaceWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+    widget->hide();
+}
+
+// Keys that produce a character and may be typed into a filtered field.
+bool passesKeyFilter(const QKeyEvent& key) {
+    switch (key.key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return true;
+        default:
+            break;
+    }
+    const QString text = key.text();
+    if (text.isEmpty()) return true;  // arrows, Home, Delete, ...: no character
+    // Editing shortcuts (copy, paste, undo) are commands, not typed characters.
+    if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return true;
+    if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return true;
+    if (text.size() != 1) return false;
+    const QChar c = text.front();
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+}
+
+}  // namespace
+
+// What the calculation shows while it runs.
+class ProfileWindow::Display final : public profile::ProfileDisplay {
+public:
+    explicit Display(ProfileWindow& window) : w_(window) {}
+
+    void beginResults() override {
+        w_.saveButton()->setEnabled(false);
+        w_.normalDepth_->show();
+        w_.list_->show();
+        w_.heading_->show();
+        w_.model_->clear();
+    }
+    void showNormalDepth(std::string_view caption) override {
+        setCaption(w_.normalDepth_, caption);
+    }
+    void showProfileType(std::string_view type, std::string_view criticalCaption) override {
+        setCaption(w_.output_, type);
+        w_.output_->show();
+        setCaption(w_.criticalDepth_, criticalCaption);
+        w_.criticalDepth_->show();
+    }
+    void addListLine(std::string_view line) override { w_.model_->append(line); }
+
+private:
+    ProfileWindow& w_;
+};
 
 ProfileWindow::ProfileWindow(Shell& shell, QWidget* parent)
     : CalculatorFrame(shell,
@@ -12,8 +121,153 @@ ProfileWindow::ProfileWindow(Shell& shell, QWidget* parent)
                                     .errorForm = ErrorBoxForm::Form3,
                                     .saveOnError = SaveOnError::Unchanged,
                                     .returnRestoresMenu = true},
-                      parent) {}
+                      parent) {
+    QWidget* area = contentArea();
 
-void ProfileWindow::calculate() {}
+    auto* fieldGrid = new QGridLayout;
+    fieldGrid->setVerticalSpacing(10);
+    std::array<QLineEdit*, 8> fields{};
+    for (std::size_t row = 0; row < kFields.size(); ++row) {
+        const FieldSpec& spec = kFields[row];
+        QLabel* label = makeLabel(area, spec.labelName, spec.labelText);
+        auto* field = new QLineEdit(qs(spec.defaultText), area);
+        field->setObjectName(qs(spec.fieldName));
+        if (*spec.tooltip != '\0') field->setToolTip(qs(spec.tooltip));
+        field->setFixedWidth(110);
+        label->setBuddy(field);
+        fieldGrid->addWidget(label, static_cast<int>(row), 0);
+        fieldGrid->addWidget(field, static_cast<int>(row), 1);
+        fields[row] = field;
+    }
+    std::copy_n(fields.begin(), filtered_.size(), filtered_.begin());
+    bedSlopeField_ = fields.back();
+    fieldGrid->setRowStretch(static_cast<int>(kFields.size()), 1);
+
+    heading_ = makeLabel(area, "Lblmessage", "水深(m)   流段长(m)   流程长(m)");
+    const QFont listFont = uiFont(QStringLiteral("Noto Sans Mono CJK SC"), 10);
+    model_ = new profile::ProfileListModel(this);
+    list_ = new QListView(area);
+    list_->setObjectName(QStringLiteral("lstmessage"));
+    list_->setModel(model_);
+    list_->setUniformItemSizes(true);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setFont(listFont);
+    list_->setToolTip(qs("如果流段长、流程长是负值时，表示逆水流向！"));
+    // Wide enough for a row line (8 + 17 + 17 characters) and a scroll bar.
+    const int lineWidth = QFontMetrics(listFont).horizontalAdvance(QString(44, QLatin1Char('0')));
+    list_->setFixedSize(lineWidth + 24, 260);
+    heading_->setFont(listFont);
+
+    normalDepth_ = makeLabel(area, "lblnormaldepth", "正常水深");
+    criticalDepth_ = makeLabel(area, "lblcriticaldepth", "临界水深");
+    output_ = makeLabel(area, "lbloutput", "水面线类型");
+    QPalette red = output_->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    for (QLabel* label : {normalDepth_, criticalDepth_, output_}) {
+        label->setPalette(red);
+        label->setFont(uiFont(QString(), 11));
+    }
+    for (QWidget* widget : {static_cast<QWidget*>(heading_), static_cast<QWidget*>(list_),
+                            static_cast<QWidget*>(normalDepth_),
+                            static_cast<QWidget*>(criticalDepth_),
+                            static_cast<QWidget*>(output_)}) {
+        keepPlaceWhenHidden(widget);
+    }
+
+    auto* results = new QVBoxLayout;
+    results->addWidget(heading_);
+    results->addWidget(list_);
+    results->addWidget(normalDepth_);
+    results->addWidget(criticalDepth_);
+    results->addWidget(output_);
+    results->addStretch();
+
+    auto* layout = new QHBoxLayout(area);
+    layout->addLayout(fieldGrid);
+    layout->addSpacing(12);
+    layout->addLayout(results);
+
+    // Keyboard order: the fields from top to bottom, then the buttons, then the list.
+    QWidget* previous = nullptr;
+    for (QWidget* next : {static_cast<QWidget*>(fields[0]), static_cast<QWidget*>(fields[1]),
+                          static_cast<QWidget*>(fields[2]), static_cast<QWidget*>(fields[3]),
+                          static_cast<QWidget*>(fields[4]), static_cast<QWidget*>(fields[5]),
+                          static_cast<QWidget*>(fields[6]), static_cast<QWidget*>(fields[7]),
+                          static_cast<QWidget*>(calculateButton()),
+                          static_cast<QWidget*>(returnButton()),
+                          static_cast<QWidget*>(saveButton()), static_cast<QWidget*>(endButton()),
+                          static_cast<QWidget*>(list_)}) {
+        if (previous != nullptr) setTabOrder(previous, next);
+        previous = next;
+    }
+
+    for (QLineEdit* field : filtered_) field->installEventFilter(this);
+
+    // bedSlope follows every change of its field's text, and starts from the default.
+    connect(bedSlopeField_, &QLineEdit::textChanged, this, [this] { readBedSlope(); });
+    readBedSlope();
+}
+
+void ProfileWindow::readBedSlope() {
+    try {
+        bedSlope_ = readFraction(toCore(bedSlopeField_->text()));
+    } catch (const CalculationError&) {
+        // A number beyond range has no value; the next Calculate reports it.
+        bedSlope_.reset();
+    }
+}
+
+bool ProfileWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto found = std::find(filtered_.begin(), filtered_.end(), watched);
+        if (found != filtered_.end()) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if (!passesKeyFilter(*key)) return true;  // discarded
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                const auto next = found + 1;
+                (next == filtered_.end() ? bedSlopeField_ : *next)->setFocus(Qt::OtherFocusReason);
+                return true;
+            }
+        }
+    }
+    return CalculatorFrame::eventFilter(watched, event);
+}
+
+std::filesystem::path ProfileWindow::workFile() const { return folders().results() / "ls.txt"; }
+
+void ProfileWindow::calculate() {
+    profile::ProfileFields fields;
+    fields.flow = toCore(filtered_[0]->text());
+    fields.bottomWidth = toCore(filtered_[1]->text());
+    fields.controlDepth = toCore(filtered_[2]->text());
+    fields.flowLength = toCore(filtered_[3]->text());
+    fields.changeDepth = toCore(filtered_[4]->text());
+    fields.sideSlope = toCore(filtered_[5]->text());
+    fields.roughness = toCore(filtered_[6]->text());
+    profile::readProfileInputs(fields, bedSlope_, values_);
+
+    ResultFileWriter writer(workFile());
+    setCursor(Qt::WaitCursor);
+    Display display(*this);
+    profile::runProfile(values_, writer, display);
+    writer.close();
+    model_->publish();
+    unsetCursor();
+    showInfoBox();
+    saveButton()->setEnabled(true);
+}
+
+void ProfileWindow::hideResultsOnError() {
+    model_->publish();  // the lines added before the failure stay in the hidden list
+    heading_->hide();
+    normalDepth_->hide();
+    criticalDepth_->hide();
+    list_->hide();
+}
+
+void ProfileWindow::saveTo(const std::filesystem::path& file) {
+    std::filesystem::copy_file(workFile(), file,
+                               std::filesystem::copy_options::overwrite_existing);
+}
 
 }  // namespace tavrune

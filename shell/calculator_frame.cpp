@@ -23,7 +23,7 @@ CalculatorFrame::CalculatorFrame(Shell& shell, FrameSettings settings, QWidget* 
     setWindowTitle(settings_.caption);
     // The icon file is named without a folder: it is looked up in the current
     // folder. A missing file leaves the window without an icon.
-    const QIcon icon(QStringLiteral("charfx.ico"));
+    const QIcon icon = iconInCurrentFolder(QStringLiteral("charfx.ico"));
     if (!icon.isNull()) setWindowIcon(icon);
 
     content_ = new QWidget(this);

@@ -17,13 +17,13 @@
 // results folder becomes the current folder. Any failure ends silently.
 #pragma once
 
+#include <QPushButton>
 #include <QString>
 #include <QWidget>
 #include <filesystem>
 
 #include "common/messages.h"
 
-class QPushButton;
 class QVBoxLayout;
 
 namespace tavrune {

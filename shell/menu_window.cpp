@@ -1,12 +1,165 @@
 #include "shell/menu_window.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <functional>
+
 #include "shell/navigator.h"
+#include "shell/qt_text.h"
 
 namespace tavrune {
+
+namespace {
+
+// The list box of the menu. Its own keyboard navigation and selection stay
+// the toolkit's; it reports a left double-click anywhere in it (also on empty
+// space) and, before its own handling, every key press that produces a
+// character (Enter, Esc and Backspace included, arrow keys not).
+class ChoiceList final : public QListWidget {
+public:
+    ChoiceList(QWidget* parent, std::function<void()> doubleClicked,
+               std::function<void()> characterKey)
+        : QListWidget(parent),
+          doubleClicked_(std::move(doubleClicked)),
+          characterKey_(std::move(characterKey)) {}
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        QPointer<ChoiceList> alive(this);
+        QListWidget::mouseDoubleClickEvent(event);
+        if (alive && event->button() == Qt::LeftButton) doubleClicked_();
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        // The selection is read before the toolkit's own handling, which may
+        // move it (a digit or letter jumps to the item starting with it).
+        QPointer<ChoiceList> alive(this);
+        if (!event->text().isEmpty()) characterKey_();
+        if (alive) QListWidget::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> doubleClicked_;
+    std::function<void()> characterKey_;
+};
+
+const QColor kPureBlue(0, 0, 255);
+const QColor kListRed(255, 0, 0);
+
+}  // namespace
+
 MenuWindow::MenuWindow(Navigator& navigator, QWidget* parent)
     : QWidget(parent), navigator_(navigator) {
     setObjectName(QStringLiteral("主窗体"));
     setAttribute(Qt::WA_DeleteOnClose);
+    makeFixedWindow(this);
+
+    // The keyboard order is the creation order: Cmdreturn, Lstchoice, Lblheading.
+    auto* back = new QPushButton(QStringLiteral("返 回"), this);
+    back->setObjectName(QStringLiteral("Cmdreturn"));
+    back->setFont(uiFont(QStringLiteral("华文彩云"), 15.75));
+    back->setAutoDefault(true);  // Enter on the focused button presses it
+    choice_ = new ChoiceList(
+        this, [this] { choiceDoubleClicked(); }, [this] { choiceKeyPressed(); });
+    choice_->setObjectName(QStringLiteral("Lstchoice"));
+    choice_->setSelectionMode(QAbstractItemView::SingleSelection);
+    auto* heading = new QLabel(QStringLiteral("请选择计算内容："), this);
+    heading->setObjectName(QStringLiteral("Lblheading"));
+    heading->setFont(uiFont(QStringLiteral("华文新魏"), 21.75, true));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 16, 24, 16);
+    layout->setSpacing(10);
+    layout->addWidget(heading);
+    layout->addWidget(choice_, 1);
+    layout->addWidget(back, 0, Qt::AlignHCenter);
+    back->setMinimumWidth(160);
+
+    // Set-up, in order.
+    // 1. Caption, window state, and the icon file named without a folder (so
+    //    looked up in the current folder); a missing file leaves no icon.
+    setWindowTitle(QStringLiteral("Tavrune"));
+    setWindowState(Qt::WindowNoState);
+    const QIcon icon = iconInCurrentFolder(QStringLiteral("charfx.ico"));
+    if (!icon.isNull()) setWindowIcon(icon);
+
+    // 2. The heading in pure blue (each colour component clamped to 255).
+    QPalette headingText = heading->palette();
+    headingText.setColor(QPalette::WindowText, kPureBlue);
+    heading->setPalette(headingText);
+
+    // 3. The list's font and text colour.
+    choice_->setFont(uiFont(QStringLiteral("宋体"), 20));
+    QPalette listText = choice_->palette();
+    listText.setColor(QPalette::Text, kListRed);
+    choice_->setPalette(listText);
+
+    // 4. The eight calculations, menu numbers 1 to 8.
+    for (const char16_t* item :
+         {u"1.棱柱体水面线计算 ", u"2.非棱柱体水面线计算", u"3.平底明渠水跃计算",
+          u"4.消力池设计", u"5.环状管网水力计算", u"6.梯形断面渠道水力计算",
+          u"7.宽顶堰流水力计算", u"8.闸孔出流水力计算"}) {
+        choice_->addItem(QString::fromUtf16(item));
+    }
+
+    // 5. The list's tooltip.
+    choice_->setToolTip(QStringLiteral("选择1－8或用鼠标双击选择相"));
+
+    // The list shows all eight items without scrolling; the window is fixed.
+    const int rows = choice_->count();
+    // Half a row of empty space below the last item, as a list box shows.
+    const int row = choice_->sizeHintForRow(0);
+    const int listHeight = row * rows + row / 2 + 2 * choice_->frameWidth();
+    const int listWidth = choice_->sizeHintForColumn(0) + 2 * choice_->frameWidth() + 24;
+    choice_->setFixedSize(qMax(listWidth, 360), listHeight);
+    choice_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    choice_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(back, &QPushButton::clicked, this, [this] {
+        navigator_.openStart();
+        close();
+    });
 }
+
 void MenuWindow::openCalculation(qint16 n) { navigator_.openCalculation(n); }
+
+qint16 MenuWindow::menuNumber() const {
+    const QList<QListWidgetItem*> selected = choice_->selectedItems();
+    const int position = selected.isEmpty() ? -1 : choice_->row(selected.constFirst());
+    return static_cast<qint16>(position + 1);
+}
+
+void MenuWindow::choiceDoubleClicked() {
+    openCalculation(menuNumber());
+    close();
+}
+
+void MenuWindow::choiceKeyPressed() {
+    openCalculation(menuNumber());
+    showMinimized();  // the menu stays loaded
+}
+
+void MenuWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!shownOnce_ && !event->spontaneous()) {
+        shownOnce_ = true;
+        // Centred on the screen.
+        if (const QScreen* screen = this->screen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+        focusFirstControl(this);  // Cmdreturn
+    }
+}
+
 }  // namespace tavrune

@@ -1,7 +1,13 @@
 // The calculation menu 主窗体: the eight calculations and 返 回.
+//
+// A double-click in the list opens the selected calculation and closes the
+// menu; a key that produces a character opens it and minimises the menu. The
+// menu number is the selected position + 1, 0 with nothing selected.
 #pragma once
 
 #include <QWidget>
+
+class QListWidget;
 
 namespace tavrune {
 
@@ -15,8 +21,17 @@ public:
     // Opens the window of menu number n (1 to 8); other numbers open nothing.
     void openCalculation(qint16 n);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    qint16 menuNumber() const;
+    void choiceDoubleClicked();
+    void choiceKeyPressed();
+
     Navigator& navigator_;
+    QListWidget* choice_ = nullptr;
+    bool shownOnce_ = false;
 };
 
 }  // namespace tavrune

@@ -1,22 +1,130 @@
 #include "shell/navigator.h"
 
+#include <vector>
+
+#include "shell/dialogs.h"
 #include "shell/menu_window.h"
+#include "shell/ring_network_window.h"
 #include "shell/start_window.h"
 
 namespace tavrune {
-// Placeholder until navigation lands.
+
+namespace {
+
+// Menu item 2 has no calculator in this version; choosing it shows this notice.
+const char16_t kNotProvidedText[] = u"本版本未提供“非棱柱体水面线计算”，请选择其他计算内容。";
+const char16_t kNotProvidedTitle[] = u"提 示";
+
+constexpr qint16 kNotProvidedItem = 2;
+constexpr qint16 kRingNetworkItem = 5;
+
+}  // namespace
+
 Navigator::Navigator(AppFolders folders, Dialogs& dialogs, std::function<void()> endProgram)
     : folders_(std::move(folders)), dialogs_(dialogs), endProgram_(std::move(endProgram)) {}
-Navigator::~Navigator() = default;
+
+Navigator::~Navigator() {
+    // Windows still loaded when the navigator goes (the program has ended)
+    // are deleted without running the last-window rule again.
+    ending_ = true;
+    for (auto& [key, window] : loaded_) {
+        if (window) {
+            window->disconnect(this);
+            delete window.data();
+        }
+    }
+}
+
 void Navigator::registerCalculator(int menuNumber, WindowFactory factory) {
     factories_[menuNumber] = std::move(factory);
 }
-void Navigator::openStart() {}
-void Navigator::openCalculation(qint16) {}
-void Navigator::openMenu(bool) {}
-void Navigator::endProgram() { endProgram_(); }
-QWidget* Navigator::loadedWindow(int) const { return nullptr; }
-int Navigator::loadedWindowCount() const { return 0; }
-QWidget* Navigator::open(int, const std::function<QWidget*()>&) { return nullptr; }
-void Navigator::forget(int) {}
+
+void Navigator::openStart() {
+    open(kStartKey, [this] { return new StartWindow(*this); });
+}
+
+void Navigator::openCalculation(qint16 n) {
+    if (n == kNotProvidedItem) {
+        dialogs_.message(loadedWindow(kMenuKey), QString::fromUtf16(kNotProvidedText),
+                         QString::fromUtf16(kNotProvidedTitle), MessageIcon::Information);
+        return;
+    }
+    if (n == kRingNetworkItem) {
+        open(n, [] { return new RingNetworkWindow; });
+        return;
+    }
+    const auto factory = factories_.find(n);
+    if (factory == factories_.end() || !factory->second) return;
+    // Copy the factory: a factory may register others while it runs.
+    const WindowFactory make = factory->second;
+    open(n, [this, &make] { return make(*this); });
+}
+
+void Navigator::openMenu(bool restoreNormalState) {
+    QWidget* menu = open(kMenuKey, [this] { return new MenuWindow(*this); });
+    if (menu != nullptr && restoreNormalState) {
+        menu->setWindowState(menu->windowState() & ~Qt::WindowMinimized);
+    }
+}
+
+void Navigator::endProgram() {
+    if (ending_) return;
+    ending_ = true;
+    // Close every window without a prompt. Copy the pointers first: closing
+    // changes nothing in loaded_ right away (deletion is deferred), but a
+    // window's close handling must not disturb this loop either way.
+    std::vector<QPointer<QWidget>> windows;
+    for (const auto& [key, window] : loaded_) windows.push_back(window);
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && !window->isHidden()) window->close();
+    }
+    if (endProgram_) endProgram_();
+}
+
+QWidget* Navigator::loadedWindow(int key) const {
+    const auto found = loaded_.find(key);
+    if (found == loaded_.end()) return nullptr;
+    QWidget* window = found->second.data();
+    // A closed window is hidden at once and deleted a little later; from its
+    // closing on it no longer counts as loaded.
+    if (window == nullptr || window->isHidden()) return nullptr;
+    return window;
+}
+
+int Navigator::loadedWindowCount() const {
+    int count = 0;
+    for (const auto& [key, window] : loaded_) {
+        if (loadedWindow(key) != nullptr) ++count;
+    }
+    return count;
+}
+
+QWidget* Navigator::open(int key, const std::function<QWidget*()>& load) {
+    if (ending_) return nullptr;
+    QWidget* window = loadedWindow(key);
+    if (window == nullptr) {
+        window = load();  // the window's set-up runs in its constructor
+        if (window == nullptr) return nullptr;
+        // Every window is discarded when it closes.
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        loaded_[key] = window;
+        connect(window, &QObject::destroyed, this, [this, key] { forget(key); });
+    }
+    window->show();
+    return window;
+}
+
+void Navigator::forget(int key) {
+    // The entry may already hold a newer window of the same key (opened after
+    // the old one closed and before it was deleted); keep that one.
+    const auto found = loaded_.find(key);
+    if (found != loaded_.end() && found->second.isNull()) loaded_.erase(found);
+    if (ending_) return;
+    if (loadedWindowCount() == 0) {
+        // The last loaded window has closed: the program ends.
+        ending_ = true;
+        if (endProgram_) endProgram_();
+    }
+}
+
 }  // namespace tavrune

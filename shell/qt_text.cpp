@@ -1,6 +1,10 @@
 #include "shell/qt_text.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QRadioButton>
@@ -58,6 +62,21 @@ void focusFirstControl(QWidget* window) {
         }
         candidate = candidate->nextInFocusChain();
     }
+}
+
+QIcon iconInCurrentFolder(const QString& fileName) {
+    const QString path = QDir::current().absoluteFilePath(fileName);
+    if (!QFileInfo(path).isFile()) return {};
+    // Read every picture of the file at once, so a later change of the current
+    // folder cannot change the icon.
+    QIcon icon;
+    QImageReader reader(path);
+    for (int picture = 0; picture < qMax(1, reader.imageCount()); ++picture) {
+        if (picture > 0 && !reader.jumpToImage(picture)) break;
+        const QImage image = reader.read();
+        if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return icon;
 }
 
 void makeFixedWindow(QWidget* window) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 #include <filesystem>
 #include <string>
@@ -33,6 +34,11 @@ QFont uiFont(const QString& family, qreal pointSize, bool italic = false);
 // take it (visible, enabled, accepting Tab focus). An option button that takes
 // the focus becomes selected and its Click runs.
 void focusFirstControl(QWidget* window);
+
+// The icon of a file named without a folder, looked up in the current folder
+// now (not when the icon is first drawn). A missing or unreadable file gives a
+// null icon, and the window keeps no icon.
+QIcon iconInCurrentFolder(const QString& fileName);
 
 // Fixed-size top-level window with a close box but no maximise or minimise box.
 void makeFixedWindow(QWidget* window);

@@ -1,0 +1,201 @@
+// Stilling-basin hydraulics for a rectangular channel of unit width, and the
+// three basin designs built on them.
+//
+// Symbols and units (lengths in m, g = 9.8 m/s², 2g written as 19.6):
+//   Q    discharge (m³/s)             b    channel width
+//   q    unit discharge Q / b (m²/s)  ht   tail-water depth
+//   E0   total head upstream, from the floor before excavation
+//   φ    velocity coefficient         σj   required jump submergence
+//   hc'  contracted depth at the toe  hc'' its conjugate (sequent) depth
+//   hk   critical depth               c    sill height
+//   d    basin (excavation) depth     L    basin length
+//   H10  total head over the sill crest, σs the sill submergence coefficient
+//   hs   tail water above the crest (ht − c)
+//   H1   static head over the crest on the basin side (combined basin)
+//   m    0.42, discharge coefficient of the sill crest
+//
+// Arithmetic is double precision. Single precision is applied where the
+// hydraulics store a value so: q, q² (the product q·q), every conjugate depth,
+// every basin length. Every function fails only with CalculationError.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/coefficient_table.h"
+
+namespace tavrune::basin {
+
+// The problem data of one calculation, as the window stores them.
+struct BasinProblem {
+    float discharge = 0;            // Q
+    float bottomWidth = 0;          // b
+    float tailwaterDepth = 0;       // ht
+    float totalHead = 0;            // E0
+    float velocityCoefficient = 0;  // φ
+    float jumpSubmergence = 0;      // σj
+    float unitDischarge = 0;        // q = Q / b, single precision
+};
+
+inline constexpr double kSillDischargeCoefficient = 0.42;
+inline constexpr double kFreeFlowLimit = 0.45;  // hs / H10 above it: drowned sill
+inline constexpr int kSubmergenceRows = 19;
+
+// q² as the formulas use it: the product q·q rounded to single precision.
+float unitDischargeSquared(const BasinProblem& p);
+
+// Contracted depth for the energy head E: the smaller positive root of
+// E = h + q² / (2g·φ²·h²).
+//   Newton's method on F(h) = (E − h) − q²/(19.6·φ²·h²),
+//   F'(h) = −1 + q²/(9.8·φ²·h³).
+//   Start h = 0.001; h_new = h − F/F'; stop when |h_new − h| ≤ 0.00001 and
+//   give the iterate h on which that step was taken.
+//   Bound: kContractedDepthSteps steps. Running out (E below the minimum
+//   specific energy, where the iterates wander), a zero slope, or a depth that
+//   is not positive (the iterates settled on the negative root) means no
+//   contracted depth exists: CalculationError.
+inline constexpr int kContractedDepthSteps = 1000;
+double contractedDepth(const BasinProblem& p, double energyHead);
+
+// Conjugate depth of h: (h/2)·(√(1 + 8q²/(9.8·h³)) − 1), 8q² formed as q·8·q
+// in single precision; the result in single precision. Serves both ways.
+float conjugateDepth(const BasinProblem& p, double depth);
+
+// Total head over the sill crest: (q / (√19.6 · 0.42 · σs))^(2/3).
+double headOverSill(const BasinProblem& p, double sillSubmergence);
+
+// Sill height holding the jump of conjugate depth hc'' submerged by σj:
+// σj·hc'' + q²/(19.6·σj²·hc''²) − H10(σs).
+double sillHeight(const BasinProblem& p, double sillSubmergence, float conjugate);
+
+// L = 0.75 · 6.9 · (hc'' − hc'), single precision.
+float basinLength(double contracted, float conjugate);
+
+// hk = (q·q / 9.8)^(1/3), q·q in full precision.
+double criticalDepth(const BasinProblem& p);
+
+// The submergence table: 19 pairs (hs/H10, σs) from 参数/ymxx.txt, read afresh.
+// A missing file or one holding fewer than 38 values fails.
+std::vector<TablePoint> loadSubmergenceTable(const std::filesystem::path& parameterFolder);
+
+// σs at the ratio hs / H10 by linear interpolation between the bracketing
+// table points (the last bracket found decides). Outside the table σs keeps
+// its entry value. Two equal X values bracketing the ratio divide by zero and
+// fail.
+double interpolateSubmergence(double hs, double headOverCrest,
+                              const std::vector<TablePoint>& table, double sillSubmergence);
+
+// ---- Excavated basin ------------------------------------------------------
+
+struct ExcavationResidual {
+    double f;          // d − σj·hc'' + ht + ΔZ
+    double surfaceDrop;  // ΔZ = (1/(φ·ht)² − 1/(σj·hc'')²) · q²/19.6
+};
+ExcavationResidual excavationResidual(const BasinProblem& p, float conjugate, double depth);
+
+struct ExcavatedBasin {
+    double depth;        // d
+    double contracted;   // hc' at E0 + d
+    float conjugate;     // hc''
+    double surfaceDrop;  // ΔZ
+    float length;        // L
+    std::string details; // four lines joined by kLineBreak
+};
+
+// Basin depth d: the root of the excavation residual in d.
+//   Step search from d = 0 by 0.05 m until the residual changes sign (or is
+//   0 at an end); at most 1999 steps (deepest 99.95 m), else no result.
+//   Then bisection of the bracket until it is no wider than 0.0001 m; bound
+//   kBisectionSteps halvings (a 0.05 m or 0.2 m bracket needs 9 or 11),
+//   whose exhaustion is a CalculationError.
+// Gives nothing when the step search finds no sign change.
+inline constexpr int kBisectionSteps = 100;
+std::optional<ExcavatedBasin> designExcavatedBasin(const BasinProblem& p);
+
+// ---- Sill basin -------------------------------------------------------------
+
+using TableLoader = std::function<std::vector<TablePoint>()>;
+
+struct SubmergedSill {
+    double sillHeight;        // c
+    double headOverCrest;     // H10
+    double sillSubmergence;   // σs
+    std::string details;      // four lines
+};
+
+// Fixed-point iteration on the sill height when the tail water drowns the
+// flow over the sill.
+//   hs = ht − c (first c); c_new = 0. While |c_new − c| > 0.0001:
+//   c = c_new; σs = interpolate(hs, H10, σs); H10 = headOverSill(σs);
+//   c_new = sillHeight(σs, hc''); hs = ht − c_new. Result c = c_new.
+//   Bound: kSubmergedSillPasses passes; running out is a CalculationError.
+inline constexpr int kSubmergedSillPasses = 1000;
+SubmergedSill iterateSubmergedSill(const BasinProblem& p, const std::vector<TablePoint>& table,
+                                   double contracted, float conjugate, double firstSillHeight,
+                                   double headOverCrest, double sillSubmergence);
+
+struct BelowSill {
+    double energyHead;   // E = c + H10
+    double contracted;   // hc'd
+    float conjugate;     // hc''d
+    double critical;     // hk
+    std::string details;     // three lines
+    std::string downstream;  // verdict, E0 line, velocity-coefficient line
+};
+
+// Free flow over the sill: the jump below the sill and its verdict.
+BelowSill checkBelowSill(const BasinProblem& p, double sillHeightValue, double headOverCrest);
+
+struct SillBasin {
+    double sillHeight;  // c
+    bool freeFlow;      // hs / H10 ≤ 0.45
+    float length;       // L of the basin itself
+    std::string details;
+    std::string downstream;  // free flow only
+};
+
+// Sill height for the basin whose contracted depth is hc' and conjugate hc''.
+// `loadTable` is called only when the flow over the sill is drowned.
+SillBasin designSillBasin(const BasinProblem& p, double contracted, float conjugate,
+                          const TableLoader& loadTable);
+
+// ---- Combined basin -------------------------------------------------------
+
+struct CombinedResidual {
+    double f;                  // d + (H1 + c − σj·hc'')
+    double staticHeadOverCrest;  // H1
+};
+CombinedResidual combinedResidual(const BasinProblem& p, double sillHeightValue, float conjugate,
+                                  double depth, double sillSubmergence);
+
+// The designer's answer to the sill-height question: given the prompt and
+// the title, the entered text, or an empty text for Cancel.
+using SillHeightQuestion =
+    std::function<std::string(const std::string& prompt, const std::string& title)>;
+
+// Reads an answer as a decimal number (blanks around it allowed); anything
+// else, the empty text included, is no sill height and fails.
+double readSillHeightAnswer(const std::string& answer);
+
+struct CombinedBasin {
+    bool solved = false;  // false when the depth search gave up
+    double depth = 0;     // d
+    double sillHeight = 0;  // c
+    std::string details;
+};
+
+// Combined basin: the sill height from the jump below a free sill (shown to
+// the designer, who may replace it), then the basin depth.
+//   Coefficient iteration on σs and H10 until H10 changes by ≤ 0.0001 or
+//   1000 passes (the last values are used).
+//   Depth: step search from d = 0 by 0.2 m, at most 999 steps (else
+//   solved = false), then bisection as the excavated basin's.
+//   The question asked again while c + H1 > hc'' ends only with the user:
+//   Cancel, an empty answer or one that is not a number fails.
+CombinedBasin designCombinedBasin(const BasinProblem& p, const TableLoader& loadTable,
+                                  const SillHeightQuestion& askSillHeight);
+
+}  // namespace tavrune::basin

@@ -1,0 +1,77 @@
+// The Calculate action of the channel-design window 渠道设计, without the
+// window: the six field texts and the chosen option go in; the window-level
+// values, the text written back into the solved field, the captions of the
+// result labels and the plausibility verdict come out. The window and
+// tavrune-cli both run it, so the command line reports what the window shows.
+//
+//   texts --readNumber / readFraction--> UniformFlowCase (single)
+//         --solveQuantity, criticalDepth, meanVelocity, flowState-->
+//         formatted field text, Lblresult, Lblcriticaldepth, designIsValid
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "channel/channel_engine.h"
+
+namespace tavrune {
+class ResultFileWriter;
+}
+
+namespace tavrune::channel {
+
+// The texts of the six fields, by default their design texts.
+struct ChannelTexts {
+    std::string flow = "2.7";         // Txtflow
+    std::string bottomWidth = "4.3";  // Txtbottomwidth
+    std::string depth = "0.511";      // Txtdepth
+    std::string bedSlope = "0.002";   // txtbottomslope
+    std::string roughness = "0.025";  // Txtroughness
+    std::string sideSlope = "2";      // Txtsideslope
+
+    // The text of the field holding `quantity` (none for SolveFor::None).
+    std::string* field(SolveFor quantity);
+};
+
+// What one Calculate did, as far as it got. After a failure the members not
+// reached are still empty.
+struct ChannelRun {
+    // The formatted solved value, written into the solved quantity's field,
+    // whose label and field are shown again.
+    std::optional<std::string> solvedText;
+    // Lblresult is shown with this caption ("水深h＝0.5112").
+    std::optional<std::string> resultCaption;
+    // Lblcriticaldepth is shown as soon as hk is computed; its caption is set
+    // once v and the flow state are known too.
+    bool criticalDepthShown = false;
+    std::optional<float> hk;
+    std::optional<float> v;
+    std::optional<FlowState> state;
+    std::optional<std::string> criticalDepthCaption;
+    // The plausibility test of the solved case (tested after the info box).
+    std::optional<bool> valid;
+};
+
+// The Calculate steps: reads b, h, m, n, Q (readNumber) and then i
+// (readFraction) into `values` one by one, each rounded to single; solves
+// `option`'s quantity; formats it (a solved slope is re-read from its
+// formatted text by readFraction, as the field's change does); computes hk,
+// v and the flow state; builds the captions; tests plausibility.
+// Throws CalculationError; `values` and `run` then keep what was assigned.
+void calculateChannel(const ChannelTexts& texts, SolveFor option, UniformFlowCase& values,
+                      ChannelRun& run);
+
+// The display pattern and Lblresult prefix of a solved quantity.
+std::string_view solvedPattern(SolveFor quantity);
+std::string_view resultPrefix(SolveFor quantity);
+
+// The two lines of Lblcriticaldepth joined by kLineBreak. The supercritical
+// text carries the full-width "＝" on both lines; the other two have no sign
+// after 渠道临界水深 and an ASCII "=" after 流速v.
+std::string criticalDepthCaption(float hk, float v, FlowState state);
+
+// The six lines Save writes: Q, b, h, i, n, m as the window holds them.
+void writeChannelReport(ResultFileWriter& writer, const UniformFlowCase& values);
+
+}  // namespace tavrune::channel

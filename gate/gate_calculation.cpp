@@ -1,0 +1,88 @@
+#include "gate/gate_calculation.h"
+
+#include "common/calculation_error.h"
+#include "common/messages.h"
+#include "common/number_text.h"
+#include "common/result_file.h"
+
+namespace tavrune {
+
+namespace {
+
+float readSingle(const std::string& text) { return toSingle(readNumber(text)); }
+
+}  // namespace
+
+GateCalculationResult calculateGate(const GateFieldTexts& texts, GateType type,
+                                    const std::filesystem::path& parameterFolder,
+                                    GateWindowValues& values) {
+    // The window reads its fields in this order.
+    values.bayWidth = readSingle(texts.bayWidth);
+    values.axleHeight = readSingle(texts.axleHeight);
+    values.gateOpening = readSingle(texts.gateOpening);
+    values.upstreamHead = readSingle(texts.upstreamHead);
+    values.tailwaterDepth = readSingle(texts.tailwaterDepth);
+    values.bayCount = toInt16(readNumber(texts.bayCount));
+    values.gateRadius = readSingle(texts.gateRadius);
+
+    if (!isGateOrificeFlow(values.gateOpening, values.upstreamHead)) fail();
+
+    GateCalculationResult result;
+    result.discharge = computeGateDischarge(
+        GateInputs{.upstreamHead = values.upstreamHead,
+                   .gateOpening = values.gateOpening,
+                   .bayCount = values.bayCount,
+                   .bayWidth = values.bayWidth,
+                   .tailwaterDepth = values.tailwaterDepth,
+                   .axleHeight = values.axleHeight,
+                   .gateRadius = values.gateRadius,
+                   .type = type},
+        parameterFolder);
+    result.output = gateResultCaption(result.discharge);
+    return result;
+}
+
+std::string gateResultCaption(const GateDischarge& discharge) {
+    constexpr std::size_t kDischargeWidth = 9;
+    const std::string q = formatNumber(discharge.discharge, "####0.000");
+    // A wider discharge text would need a negative number of blanks.
+    require(q.size() <= kDischargeWidth);
+    std::string caption = "过闸流量Q=";
+    caption.append(kDischargeWidth - q.size(), ' ');
+    caption += q;
+    caption += "(m/s)";
+    caption += kLineBreak;
+    caption += "流量系数μ＝" + formatNumber(discharge.dischargeCoefficient, "0.000");
+    caption += kLineBreak;
+    caption += "垂直收缩系数ε＝" + formatNumber(discharge.contractionCoefficient, "0.000");
+    caption += kLineBreak;
+    caption += "淹没系数σ＝" + formatNumber(discharge.submergenceCoefficient, "0.000");
+    return caption;
+}
+
+void writeGateReport(ResultFileWriter& writer, const GateWindowValues& values,
+                     GateType chosenAtSave, std::string_view outputCaption) {
+    constexpr const char* kLength = "##0.0###";
+    writer.line("闸前水头H＝", formatNumber(values.upstreamHead, kLength), "(m)");
+    writer.line("闸门开启度e＝", formatNumber(values.gateOpening, kLength), "(m)");
+    // The bay count carries the unit text of the length lines.
+    writer.line("孔数n＝", formatNumber(static_cast<float>(values.bayCount), "####"), "(m)");
+    writer.line("下游水深ht＝", formatNumber(values.tailwaterDepth, kLength), "(m)");
+    if (chosenAtSave == GateType::Radial) {
+        writer.line("弧形闸门");
+        writer.line("门轴高度c＝", formatNumber(values.axleHeight, kLength), "(m)");
+        writer.line("弧形闸门半径R=", formatNumber(values.gateRadius, kLength), "(m)");
+    } else if (chosenAtSave == GateType::Flat) {
+        writer.line("平板闸门");
+    }
+    // The caption's lines, one result-file line each.
+    std::string_view rest = outputCaption;
+    for (;;) {
+        const std::size_t end = rest.find(kLineBreak);
+        writer.line(rest.substr(0, end));
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + kLineBreak.size());
+    }
+}
+
+}  // namespace tavrune

@@ -1,0 +1,61 @@
+// The Calculate and Save steps of the window 闸孔出流, without the window:
+// field texts and the gate choice in, window-level values, the result label's
+// caption and the saved lines out. The window and tavrune-cli both run them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "gate/gate_engine.h"
+
+namespace tavrune {
+
+class ResultFileWriter;
+
+// The texts of the input fields, with their design texts.
+struct GateFieldTexts {
+    std::string upstreamHead = "5";      // txtdepth
+    std::string gateOpening = "1";       // txtextent
+    std::string bayCount = "1";          // txtnumber
+    std::string bayWidth = "4";          // txtbottomwidth
+    std::string tailwaterDepth = "3.7";  // txttailwaterdepth
+    std::string axleHeight = "12";       // txtaxle
+    std::string gateRadius = "20";       // txtradius
+};
+
+// The window-level values read by Calculate; they live as long as the window.
+struct GateWindowValues {
+    float bayWidth = 0;        // b
+    float axleHeight = 0;      // c
+    float gateOpening = 0;     // e
+    float upstreamHead = 0;    // H
+    float tailwaterDepth = 0;  // ht
+    std::int16_t bayCount = 0; // n, the number read rounded half to even
+    float gateRadius = 0;      // R
+};
+
+struct GateCalculationResult {
+    GateDischarge discharge;
+    std::string output;  // caption of lbloutput: four lines joined by kLineBreak
+};
+
+// Calculate: reads the fields into `values` in the window's order (a value
+// read stays assigned when a later step fails), applies the opening test,
+// computes the discharge and builds the result label. Throws CalculationError
+// on any failure, including a rejected opening and no gate type chosen.
+GateCalculationResult calculateGate(const GateFieldTexts& texts, GateType type,
+                                    const std::filesystem::path& parameterFolder,
+                                    GateWindowValues& values);
+
+// The four lines of lbloutput. Q is right-aligned in 9 characters; a discharge
+// text longer than that fails.
+std::string gateResultCaption(const GateDischarge& discharge);
+
+// The lines Save writes: the inputs of the last Calculate, the gate-type lines
+// for the gate chosen at the moment of saving, and the result label's caption.
+void writeGateReport(ResultFileWriter& writer, const GateWindowValues& values,
+                     GateType chosenAtSave, std::string_view outputCaption);
+
+}  // namespace tavrune

@@ -1,0 +1,121 @@
+#include "gate/gate_engine.h"
+
+#include <cmath>
+
+#include "common/calculation_error.h"
+
+namespace tavrune {
+
+namespace {
+
+std::vector<TablePoint> readGateTable(const std::filesystem::path& parameterFolder,
+                                      const char* fileName, int rows) {
+    return readTablePoints(parameterFolder / fileName, rows);
+}
+
+// Q′ = n·μ·b·e·√(19.6·H), the root in double precision.
+float freeOutflowDischarge(std::int16_t n, float mu, float b, float e, float H) {
+    const double root = squareRoot(19.6 * H);
+    return toSingle(static_cast<double>(n) * mu * b * e * root);
+}
+
+}  // namespace
+
+float lookupGateTable(const std::vector<TablePoint>& table, float x) {
+    float result = 0;
+    // No early exit: where x is an inner table point the later bracket decides.
+    for (std::size_t k = 0; k + 1 < table.size(); ++k) {
+        const TablePoint& lower = table[k];
+        const TablePoint& upper = table[k + 1];
+        if (lower.x <= x && x <= upper.x) {
+            // Y[k] − (Y[k] − Y[k+1])·(X[k] − x)/(X[k] − X[k+1]), left to right
+            const double step = (static_cast<double>(lower.y) - upper.y) *
+                                (static_cast<double>(lower.x) - x);
+            result = toSingle(lower.y - divide(step, static_cast<double>(lower.x) - upper.x));
+        }
+    }
+    return result;
+}
+
+float relativeOpening(float gateOpening, float upstreamHead) {
+    return toSingle(divide(gateOpening, upstreamHead));
+}
+
+bool isGateOrificeFlow(float gateOpening, float upstreamHead) {
+    return !(relativeOpening(gateOpening, upstreamHead) > kLargestRelativeOpening);
+}
+
+float flatContractionCoefficient(float relativeOpening,
+                                 const std::filesystem::path& parameterFolder) {
+    return lookupGateTable(
+        readGateTable(parameterFolder, kFlatContractionFile, kFlatContractionRows),
+        relativeOpening);
+}
+
+float radialContractionCoefficient(float gateAngle, const std::filesystem::path& parameterFolder) {
+    return lookupGateTable(
+        readGateTable(parameterFolder, kRadialContractionFile, kRadialContractionRows),
+        gateAngle);
+}
+
+float radialGateAngle(float axleHeight, float gateOpening, float gateRadius) {
+    const float cosine = toSingle(divide(static_cast<double>(axleHeight) - gateOpening, gateRadius));
+    // arctan(−c′/√(1 − c′²)) + π/2 is arccos(c′); |c′| ≥ 1 fails here.
+    const double root = squareRoot(1.0 - static_cast<double>(cosine) * cosine);
+    const double radians = std::atan(divide(-static_cast<double>(cosine), root)) + 2.0 * std::atan(1.0);
+    return toSingle(radians * 180.0 / 3.1415926);
+}
+
+float gateSubmergenceCoefficient(float contractionCoefficient, float freeDischarge,
+                                 float gateOpening, std::int16_t bayCount, float bayWidth,
+                                 float upstreamHead, float tailwaterDepth,
+                                 const std::filesystem::path& parameterFolder) {
+    const float hc = toSingle(static_cast<double>(gateOpening) * contractionCoefficient);
+    const float q = toSingle(divide(freeDischarge, static_cast<double>(bayCount) * bayWidth));
+    // hc″ = hc/2·(√(1 + 8q²/(g·hc³)) − 1)
+    const double froude = divide(8.0 * q * q, 9.8 * power(hc, 3.0));
+    const float conjugate = toSingle(hc / 2.0 * (squareRoot(1.0 + froude) - 1.0));
+
+    if (!(tailwaterDepth > conjugate)) return 1.0f;  // free outflow
+
+    const float t = toSingle(divide(static_cast<double>(tailwaterDepth) - conjugate,
+                                    static_cast<double>(upstreamHead) - conjugate));
+    // The table is read whatever t turns out to be.
+    const std::vector<TablePoint> table =
+        readGateTable(parameterFolder, kGateSubmergenceFile, kGateSubmergenceRows);
+    if (t < 0.0f) return 1.0f;
+    if (t < 1.0f) return lookupGateTable(table, t);
+    return 0.0f;
+}
+
+GateDischarge computeGateDischarge(const GateInputs& in,
+                                   const std::filesystem::path& parameterFolder) {
+    GateDischarge out;
+    const float e = in.gateOpening;
+    const float H = in.upstreamHead;
+    if (in.type == GateType::Flat) {
+        const float x = relativeOpening(e, H);
+        out.contractionCoefficient = flatContractionCoefficient(x, parameterFolder);
+        // μ = 0.60 − 0.176·e/H
+        out.dischargeCoefficient = toSingle(0.60 - divide(0.176 * e, H));
+        out.freeDischarge = freeOutflowDischarge(in.bayCount, out.dischargeCoefficient,
+                                                 in.bayWidth, e, H);
+    } else if (in.type == GateType::Radial) {
+        out.gateAngle = radialGateAngle(in.axleHeight, e, in.gateRadius);
+        out.contractionCoefficient = radialContractionCoefficient(out.gateAngle, parameterFolder);
+        // μ = (0.97 − 0.81·θ/180) − (0.56 − 0.81·θ/180)·e/H
+        const double angleTerm = 0.81 * out.gateAngle / 180.0;
+        out.dischargeCoefficient =
+            toSingle((0.97 - angleTerm) - divide((0.56 - angleTerm) * e, H));
+        out.freeDischarge = freeOutflowDischarge(in.bayCount, out.dischargeCoefficient,
+                                                 in.bayWidth, e, H);
+    }
+    // No gate type: ε = Q′ = 0, and the conjugate depth below divides 0 by 0.
+    out.submergenceCoefficient = gateSubmergenceCoefficient(
+        out.contractionCoefficient, out.freeDischarge, e, in.bayCount, in.bayWidth, H,
+        in.tailwaterDepth, parameterFolder);
+    out.discharge = toSingle(static_cast<double>(out.submergenceCoefficient) * out.freeDischarge);
+    return out;
+}
+
+}  // namespace tavrune

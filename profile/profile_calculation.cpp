@@ -1,0 +1,134 @@
+#include "profile/profile_calculation.h"
+
+#include <cstddef>
+
+#include "common/calculation_error.h"
+#include "common/number_text.h"
+#include "common/result_file.h"
+
+namespace tavrune::profile {
+
+namespace {
+
+float readField(const std::string& text) { return toSingle(readNumber(text)); }
+
+// `width` characters holding `text` at their right; fails when it does not fit.
+void appendRightAligned(std::string& line, const std::string& text, std::ptrdiff_t width) {
+    const std::ptrdiff_t blanks = width - static_cast<std::ptrdiff_t>(text.size());
+    require(blanks >= 0);
+    line.append(static_cast<std::size_t>(blanks), ' ');
+    line += text;
+}
+
+}  // namespace
+
+void readProfileInputs(const ProfileFields& fields, std::optional<float> bedSlope,
+                       ProfileValues& values) {
+    values.bedSlope = bedSlope;
+    values.sideSlope = readField(fields.sideSlope);
+    values.roughness = readField(fields.roughness);
+    values.bottomWidth = readField(fields.bottomWidth);
+    values.startDepth = readField(fields.controlDepth);
+    values.flowLength = readField(fields.flowLength);
+    values.discharge = readField(fields.flow);
+    values.depthStep = toSingle(readNumber(fields.changeDepth) / 100.0);
+
+    const float Q = *values.discharge, m = *values.sideSlope, n = *values.roughness,
+                b = *values.bottomWidth, h = *values.startDepth, L = *values.flowLength,
+                dh = *values.depthStep;
+    require(Q > 0.0f && m >= 0.0f && n > 0.0f && b > 0.0f && h > 0.0f && L > 0.0f && n < 1.0f &&
+            dh > 0.0f);
+    // A bed-slope text whose number overflows has no value to calculate with.
+    require(bedSlope.has_value());
+}
+
+std::string normalDepthCaption(std::optional<float> h0) {
+    if (!h0) return "无正常水深";
+    return "正常水深h0＝" + formatNumber(*h0, "##0.0##") + "(m)";
+}
+
+std::string criticalDepthCaption(float hk) {
+    return "临界水深hk=" + formatNumber(hk, "##0.0##") + "(m)";
+}
+
+std::string listLine(float depth, float segment, float length, int lengthWidth) {
+    std::string line;
+    line.reserve(64);
+    // (7 − length) blanks and one more: the depth stands right-aligned in 8.
+    line += ' ';
+    appendRightAligned(line, formatNumber(depth, "##0.000"), 7);
+    appendRightAligned(line, formatNumber(segment, "######0.00"), lengthWidth);
+    appendRightAligned(line, formatNumber(length, "######0.00"), lengthWidth);
+    return line;
+}
+
+void writeRowLine(ResultFileWriter& writer, const ProfileRow& row) {
+    writer.text(formatNumber(row.h, "##0.0###")).nextZone();
+    writer.text(formatNumber(row.ds, "####0.0##")).nextZone();
+    writer.text(formatNumber(row.s, "#####0.0##")).nextZone();
+    writer.text(formatNumber(row.R, "##0.0##")).nextZone();
+    writer.text(formatNumber(row.v, "##0.0##")).nextZone();
+    writer.text(formatNumber(row.C, "###0.0##")).nextZone();
+    writer.text(formatNumber(row.E, "###0.0##")).nextZone();
+    writer.text(formatNumber(row.J, "##0.0######")).endLine();
+}
+
+void runProfile(ProfileValues& values, ResultFileWriter& file, ProfileDisplay& display) {
+    const float Q = *values.discharge, b = *values.bottomWidth, m = *values.sideSlope,
+                n = *values.roughness, i = *values.bedSlope, h = *values.startDepth,
+                L = *values.flowLength, dh = *values.depthStep;
+
+    file.line("流量Q=", formatNumber(Q, "#####0.0##"), "m^3/s");
+    file.line("渠道底宽b=", formatNumber(b, "####0.0##"), "m");
+    file.line("起始水深h=", formatNumber(h, "##0.0##"), "m");
+    file.line("流程长L=", formatNumber(L, "#####0.0##"), "m");
+    file.line("渠道糙率n=", formatNumber(n, "0.0###"));
+    file.line("渠道边坡m=", formatNumber(m, "##0.0#"));
+    file.line("渠道底坡i＝", formatNumber(i, "0.0#####"));
+
+    display.beginResults();
+
+    std::optional<float> h0;
+    if (i > 0.0f) h0 = iterateNormalDepth(Q, b, m, n, i);
+    values.normalDepth = h0.value_or(0.0f);
+    const std::string normalCaption = normalDepthCaption(h0);
+    display.showNormalDepth(normalCaption);
+    file.line(normalCaption);
+
+    const float hk = iterateCriticalDepth(Q, b, m);
+    values.criticalDepth = hk;
+    const ProfileClass profile = classifyProfile(i, h, *values.normalDepth, hk);
+    values.profile = profile;
+    const std::string_view type = profileTypeLabel(profile.type);
+    const std::string criticalCaption = criticalDepthCaption(hk);
+    display.showProfileType(type, criticalCaption);
+
+    file.line(criticalCaption);
+    file.line(type);
+    file.endLine();
+
+    file.column(1).text("水深(m)").column(13).text("流段长(m)").column(23).text("流程长(m)");
+    file.column(35).text("水力半径(m)").column(45).text("流速(m/s)").column(57).text("谢才系数");
+    file.column(67).text("断面比能(m)").column(77).text("水力坡度").endLine();
+
+    const ProfileCase profileCase{{Q, b, m, n, i}, h, L, dh, profile.directionSign,
+                                  profile.endDepth};
+    const ProfileClosing closing = computeProfileTable(profileCase, [&](const ProfileRow& row) {
+        display.addListLine(listLine(row.h, row.ds, row.s, 17));
+        display.addRow(row);
+        writeRowLine(file, row);
+    });
+
+    if (closing) {
+        display.addListLine(listLine(closing->depth, closing->segment, closing->length, 10));
+        file.text(formatNumber(closing->depth, "##0.000")).nextZone().nextZone();
+        file.number(closing->length).endLine();
+    } else {
+        display.addListLine(kStopListLine1);
+        display.addListLine(kStopListLine2);
+        file.line(kStopFileLine);
+    }
+    display.closeTable(closing);
+}
+
+}  // namespace tavrune::profile

@@ -1,0 +1,94 @@
+// The Calculate action of the window 柱状体水面线 without the window:
+//
+//   field texts --readNumber--> window-level values --input check-->
+//   work file (seven input lines) --> normal depth, critical depth, type -->
+//   profile rows, streamed: each row becomes one list line and one work-file
+//   line as soon as the engine computes it --> closing line(s)
+//
+// The window and tavrune-cli both run it; what only a window does (showing,
+// hiding, enabling, message boxes) goes through ProfileDisplay.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "profile/profile_engine.h"
+
+namespace tavrune {
+class ResultFileWriter;
+}
+
+namespace tavrune::profile {
+
+// The texts of the seven filtered fields, by default their design texts.
+struct ProfileFields {
+    std::string flow = "46";            // Txtflow, Q in m³/s
+    std::string bottomWidth = "6";      // txtbottomwidth, b in m
+    std::string controlDepth = "3.6";   // txtcontroldepth, start depth h in m
+    std::string flowLength = "10000";   // txtflowlength, L in m
+    std::string changeDepth = "3";      // txtchangedepth, Δh in cm
+    std::string sideSlope = "0";        // txtsideslope, m
+    std::string roughness = "0.014";    // txtroughness, n
+};
+
+inline constexpr std::string_view kDefaultBedSlopeText = "0.0224";  // txtbottomslope
+
+// The window-level values. A value stays unset until a calculation assigns it;
+// a failed calculation keeps what it assigned before the failure.
+struct ProfileValues {
+    std::optional<float> discharge, sideSlope, roughness, bedSlope, bottomWidth, startDepth,
+        flowLength, depthStep;
+    std::optional<float> normalDepth;  // 0 when the bed slope is not positive
+    std::optional<float> criticalDepth;
+    std::optional<ProfileClass> profile;  // type, direction sign, end depth
+};
+
+// The steps of Calculate that the window shows, in the order they happen.
+class ProfileDisplay {
+public:
+    virtual ~ProfileDisplay() = default;
+    // After the seven input lines: Save disabled, list and heading shown, list
+    // cleared, normal-depth label shown.
+    virtual void beginResults() {}
+    virtual void showNormalDepth(std::string_view /*caption*/) {}
+    virtual void showProfileType(std::string_view /*type*/, std::string_view /*criticalCaption*/) {}
+    // One list line, as soon as its row is computed.
+    virtual void addListLine(std::string_view line) = 0;
+    virtual void addRow(const ProfileRow& /*row*/) {}
+    virtual void closeTable(const ProfileClosing& /*closing*/) {}
+};
+
+// Step 1 and 2: reads the fields into `values` (Q, b, h, L, n, m and Δh = the
+// centimetres / 100) and checks Q > 0, m ≥ 0, n > 0, b > 0, h > 0, L > 0,
+// n < 1, Δh > 0. `bedSlope` is the window's value (readFraction of its field on
+// every change; nullopt when the field's number overflows, which fails here).
+// Throws CalculationError when the check fails; nothing else changes then.
+void readProfileInputs(const ProfileFields& fields, std::optional<float> bedSlope,
+                       ProfileValues& values);
+
+// Steps 3 to 11 on values that passed readProfileInputs: writes the work file
+// to `workFile` (opened by the caller, replacing its content) while the rows
+// stream, and reports the window's steps to `display`. Throws CalculationError
+// on any failure, with `values` holding what was assigned.
+void runProfile(ProfileValues& values, ResultFileWriter& workFile, ProfileDisplay& display);
+
+// Captions of the result labels.
+std::string normalDepthCaption(std::optional<float> h0);  // lblnormaldepth
+std::string criticalDepthCaption(float hk);                // lblcriticaldepth
+
+// The list line of a row: depth right-aligned in 8 characters, the two lengths
+// in `lengthWidth` each (17 for rows, 10 for the flow-length row). A text too
+// long for its width throws CalculationError.
+std::string listLine(float depth, float segment, float length, int lengthWidth);
+
+// The list lines and work-file line of the end-depth stop.
+inline constexpr std::string_view kStopListLine1 = "以后可能是急变流或已接近";
+inline constexpr std::string_view kStopListLine2 = "正常水深，计算停止";
+inline constexpr std::string_view kStopFileLine = "以后可能是急变流或已经接近正常水深，计算停止！";
+
+// The work-file line of one profile row: eight values in 14-column print zones.
+void writeRowLine(ResultFileWriter& writer, const ProfileRow& row);
+
+}  // namespace tavrune::profile

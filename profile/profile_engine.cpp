@@ -1,0 +1,109 @@
+#include "profile/profile_engine.h"
+
+namespace tavrune::profile {
+
+namespace {
+
+// Differences of successive iterates are compared in single precision.
+bool settled(float y, float previous) {
+    return !(toSingle(std::fabs(static_cast<double>(y) - previous)) > 0.00001f);
+}
+
+}  // namespace
+
+float iterateNormalDepth(float Q, float b, float m, float n, float i) {
+    const float K = toSingle(divide(static_cast<double>(n) * n * Q * Q, i));
+    const double sideFactor = squareRoot(static_cast<double>(m) * m + 1.0);
+    const double kPower = power(K, 0.3);
+    float y = 0.0001f;
+    float previous = 0.0f;
+    for (int count = 0; !settled(y, previous); ++count) {
+        if (count == kMaxDepthIterations) fail();
+        previous = y;
+        const float chi = toSingle(b + 2.0 * y * sideFactor);
+        const float D = toSingle(b + static_cast<double>(m) * y);
+        y = toSingle(divide(kPower * power(chi, 0.4), D));
+    }
+    return y;
+}
+
+float iterateCriticalDepth(float Q, float b, float m) {
+    const double q2g = static_cast<double>(Q) * Q / 9.8;
+    const double third = 1.0 / 3.0;
+    float y = 0.1f;
+    float previous = 0.0f;
+    for (int count = 0; !settled(y, previous); ++count) {
+        if (count == kMaxDepthIterations) fail();
+        previous = y;
+        const float T = toSingle((b + 2.0 * m * y) * q2g);
+        const float D = toSingle(b + static_cast<double>(m) * y);
+        y = toSingle(divide(power(T, third), D));
+    }
+    return y;
+}
+
+std::string_view profileTypeLabel(ProfileType type) {
+    switch (type) {
+        case ProfileType::A1: return "A1型壅水曲线";
+        case ProfileType::B1: return "B1型降水曲线";
+        case ProfileType::C1: return "C1型壅水曲线";
+        case ProfileType::A2: return "A2型降水曲线";
+        case ProfileType::B2: return "B2型降水曲线";
+        case ProfileType::C2: return "C2型降水曲线";
+        case ProfileType::A3: return "A3型壅水曲线";
+        case ProfileType::C3: return "C3型壅水曲线";
+        case ProfileType::B0: return "B0型降水曲线";
+        case ProfileType::C0: return "C0型壅水曲线";
+        case ProfileType::BAdverse: return "B'型降水曲线";
+        case ProfileType::CAdverse: return "C'型壅水曲线";
+    }
+    return {};
+}
+
+ProfileClass classifyProfile(float i, float h, float h0, float hk) {
+    // The end depth lies 0.01 from the normal depth or 0.05 from the critical depth.
+    auto from = [](float depth, double offset) {
+        return toSingle(static_cast<double>(depth) + offset);
+    };
+    if (i > 0.0f) {
+        if (h0 > hk) {  // mild slope
+            if (h > h0) return {ProfileType::A1, -1, from(h0, 0.01)};
+            if (h >= hk) return {ProfileType::B1, +1, from(h0, -0.01)};
+            return {ProfileType::C1, +1, from(hk, -0.05)};
+        }
+        if (h0 != hk) {  // steep slope
+            if (h > hk) return {ProfileType::A2, -1, from(hk, 0.05)};
+            if (h >= h0) return {ProfileType::B2, -1, from(h0, 0.01)};
+            return {ProfileType::C2, +1, from(h0, -0.01)};
+        }
+        // critical slope: h0 and hk are the identical single value
+        if (h > h0) return {ProfileType::A3, +1, from(hk, 0.05)};
+        return {ProfileType::C3, +1, from(hk, -0.05)};
+    }
+    if (i == 0.0f) {
+        if (h > hk) return {ProfileType::B0, +1, from(hk, 0.05)};
+        return {ProfileType::C0, +1, from(hk, -0.05)};
+    }
+    if (h > hk) return {ProfileType::BAdverse, +1, from(hk, 0.05)};
+    return {ProfileType::CAdverse, +1, from(hk, -0.05)};
+}
+
+SectionElements sectionElements(float y, const Channel& c) {
+    const double depth = y;
+    const float A = toSingle(depth * (static_cast<double>(c.m) * depth + c.b));
+    const float chi = toSingle(squareRoot(static_cast<double>(c.m) * c.m + 1.0) * (2.0 * depth) + c.b);
+    const float R = toSingle(divide(A, chi));
+    const float C = toSingle(divide(power(R, 1.0 / 6.0), c.n));
+    const float v = toSingle(divide(c.Q, A));
+    const double cosine = squareRoot(1.0 - static_cast<double>(c.i) * c.i);
+    const float E = toSingle(static_cast<double>(v) * v / 19.6 + cosine * depth);
+    return {R, v, C, E};
+}
+
+float frictionSlope(const SectionElements& section) {
+    const double v = section.v;
+    const double C = section.C;
+    return toSingle(divide(v * v, C * C * section.R));
+}
+
+}  // namespace tavrune::profile

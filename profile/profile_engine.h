@@ -1,0 +1,181 @@
+// Water-surface profile of gradually varied flow in a prismatic trapezoidal
+// channel (rectangular when m = 0): normal depth, critical depth, profile type
+// and the profile table by the step method with fixed depth steps.
+//
+// Symbols and units (all single-precision inputs):
+//   Q   discharge, m³/s              b   bottom width, m
+//   m   side-slope coefficient, –    n   Manning roughness, –
+//   i   bed slope (> 0 falling, 0 horizontal, < 0 adverse), –
+//   h   depth at a section, m        L   flow length (entered positive), m
+//   Δh  depth step, m                r   direction sign of the step, ±1
+//   A   flow area, m²                χ   wetted perimeter, m
+//   R   hydraulic radius A/χ, m      C   Chézy coefficient R^(1/6)/n
+//   v   mean velocity Q/A, m/s       E   specific energy v²/2g + cosθ·h, m
+//   J   friction slope v²/(C²R), –   s   accumulated length (signed), m
+// Gravity is 9.8 m/s² (2g = 19.6). Arithmetic runs in double precision; every
+// value stored is rounded to single precision with toSingle, which also fails
+// on overflow. Any arithmetic failure throws CalculationError.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "common/calculation_error.h"
+
+namespace tavrune::profile {
+
+// Normal depth h0 by the fixed point y = K^0.3·χ(y)^0.4/(b + m·y), K = n²Q²/i.
+//   start   y = 0.0001, previous = 0
+//   update  χ = b + 2y√(m²+1), D = b + m·y, y = K^0.3·χ^0.4/D (each stored single)
+//   stop    when |y − previous| (single) is not above 0.00001
+//   bound   kMaxDepthIterations updates; running out throws CalculationError
+// Precondition: i > 0.
+float iterateNormalDepth(float Q, float b, float m, float n, float i);
+
+// Critical depth hk by the fixed point y = [Q²·B(y)/9.8]^(1/3)/(b + m·y).
+//   start   y = 0.1, previous = 0
+//   update  T = (b + 2m·y)·(Q²/9.8), D = b + m·y, y = T^(1/3)/D (each stored single)
+//   stop    when |y − previous| (single) is not above 0.00001
+//   bound   kMaxDepthIterations updates; running out throws CalculationError
+float iterateCriticalDepth(float Q, float b, float m);
+
+// A converging run of either depth iteration takes a few dozen updates (each
+// is a contraction by a factor of at most about 2/3); the bound only stops a
+// run that cycles between single-precision values or does not settle.
+inline constexpr int kMaxDepthIterations = 1000;
+
+// The twelve profile types, in the order of the classification table.
+enum class ProfileType : std::uint8_t { A1, B1, C1, A2, B2, C2, A3, C3, B0, C0, BAdverse, CAdverse };
+
+// The label shown and written for a type, as "A2型降水曲线".
+std::string_view profileTypeLabel(ProfileType type);
+
+struct ProfileClass {
+    ProfileType type;
+    std::int16_t directionSign;  // +1 the depth grows by Δh each step, −1 it shrinks
+    float endDepth;              // the depth at which the step computation stops, m
+};
+
+// Classifies the profile that starts at depth h. Tests, on single values, in
+// order: the bed slope; for i > 0, h0 > hk, then h0 ≠ hk (equality means the
+// identical single value); then the start-depth tests of the group. The end
+// depth is h0 ± 0.01 or hk ± 0.05, computed in double and stored single.
+// h0 is 0 when i ≤ 0.
+ProfileClass classifyProfile(float i, float h, float h0, float hk);
+
+// The channel data every section needs.
+struct Channel {
+    float Q;  // discharge, m³/s
+    float b;  // bottom width, m
+    float m;  // side-slope coefficient
+    float n;  // roughness
+    float i;  // bed slope
+};
+
+// Hydraulic elements of a section at depth y, each stored single:
+// A = y(m·y + b), χ = √(m²+1)·2y + b, R = A/χ, C = R^(1/6)/n, v = Q/A,
+// E = v²/19.6 + √(1 − i²)·y (the depth term times the cosine of the bed slope).
+struct SectionElements {
+    float R;  // hydraulic radius, m
+    float v;  // mean velocity, m/s
+    float C;  // Chézy coefficient
+    float E;  // specific energy, m
+};
+
+SectionElements sectionElements(float y, const Channel& channel);
+
+// Friction slope J = v²/(C²·R), stored single.
+float frictionSlope(const SectionElements& section);
+
+// One section of the profile table.
+struct ProfileRow {
+    float h;   // depth, m
+    float ds;  // length of the segment ending here (0 for the first row), m
+    float s;   // accumulated length (0 for the first row), m
+    float R, v, C, E, J;
+};
+
+// The last section placed at exactly ±L by linear interpolation.
+struct FlowLengthRow {
+    float depth;    // hL, m
+    float segment;  // Δs_last: from the last emitted row to ±L, m
+    float length;   // d·L, m
+};
+
+// How the table ends: a final row at the flow length, or (nullopt) the stop
+// because the depth came within 0.01 m of the end depth (or |s| stayed below 1 m).
+using ProfileClosing = std::optional<FlowLengthRow>;
+
+struct ProfileCase {
+    Channel channel;
+    float h;                  // start depth, m
+    float L;                  // flow length, m
+    float dh;                 // depth step Δh, m
+    std::int16_t r;           // direction sign from classifyProfile
+    float hend;               // end depth from classifyProfile, m
+};
+
+// Every pass moves the depth by at least half a step or fails (see below), so
+// a run ends within about 2^25 passes on its own: upwards the depth reaches a
+// size where adding Δh no longer changes it, downwards it reaches zero, where
+// the section elements fail. The cap makes that limit explicit.
+inline constexpr std::int64_t kMaxProfilePasses = std::int64_t{1} << 26;
+
+// The profile table by the step method with fixed depth steps. Each row is
+// handed to `onRow` as soon as it is computed; only the two current sections
+// are kept.
+//   start   section 1 at the start depth h; s = 0, Δs = 0
+//   pass    J1 = J(section 1); emit (h, Δs, s, R1, v1, C1, E1, J1);
+//           h = h + r·Δh; section 2 at h; J̄ = (J1 + J2)/2;
+//           Δs = (E2 − E1)/(i − J̄); s = s + Δs; section 2 becomes section 1
+//   stop    when |h − hend| < 0.01 (single) or |s| ≥ L; the section of the last
+//           pass is not emitted
+//   bound   a step that leaves the depth unchanged (Δh too small for the depth)
+//           throws CalculationError at once instead of looping; more than
+//           kMaxProfilePasses passes throws CalculationError as well
+//   closing if |s| ≥ 1 and |h − hend| ≥ 0.01: the row at d·L (d = sign of s),
+//           hL = h + Δh·r·(d·L − s)/Δs, Δs_last = d·L − (s − Δs); else nullopt
+template <typename OnRow>
+ProfileClosing computeProfileTable(const ProfileCase& c, OnRow&& onRow) {
+    const Channel& channel = c.channel;
+    const double step = static_cast<double>(static_cast<float>(c.r)) * c.dh;
+    float h = c.h;
+    float ds = 0.0f;
+    float s = 0.0f;
+    SectionElements section1 = sectionElements(h, channel);
+    float j1 = frictionSlope(section1);
+    for (std::int64_t pass = 0;; ++pass) {
+        if (pass == kMaxProfilePasses) fail();
+        onRow(ProfileRow{h, ds, s, section1.R, section1.v, section1.C, section1.E, j1});
+
+        const float next = toSingle(h + step);
+        if (next == h) fail();  // the step makes no progress
+        h = next;
+        const SectionElements section2 = sectionElements(h, channel);
+        const float j2 = frictionSlope(section2);
+        const float meanSlope = toSingle((static_cast<double>(j1) + j2) / 2.0);
+        ds = toSingle(divide(static_cast<double>(section2.E) - section1.E,
+                             static_cast<double>(channel.i) - meanSlope));
+        s = toSingle(static_cast<double>(s) + ds);
+        section1 = section2;
+        j1 = j2;
+
+        if (toSingle(std::fabs(static_cast<double>(h) - c.hend)) < 0.01f) break;
+        if (std::fabs(s) >= c.L) break;
+    }
+
+    if (std::fabs(s) >= 1.0f && toSingle(std::fabs(static_cast<double>(h) - c.hend)) >= 0.01f) {
+        const double d = s < 0.0f ? -1.0 : 1.0;
+        const double signedLength = d * c.L;
+        const double depth =
+            h + divide(static_cast<double>(c.dh) * c.r * (signedLength - s), ds);
+        const double segment = signedLength - (static_cast<double>(s) - ds);
+        return FlowLengthRow{toSingle(depth), toSingle(segment), toSingle(signedLength)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace tavrune::profile

@@ -1,0 +1,304 @@
+// The window 消力池 driven through its controls with scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "basin/basin_window.h"
+#include "common/result_file.h"
+#include "shell/qt_text.h"
+#include "tests/support/test_folders.h"
+
+namespace tavrune {
+namespace {
+
+using testing::control;
+using testing::TestFolders;
+using testing::TestShell;
+
+QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// The next control of the keyboard order that can take the focus.
+QWidget* nextFocusable(QWidget* from) {
+    QWidget* next = from->nextInFocusChain();
+    while (next != from && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+    return next;
+}
+
+class BasinWindowTest : public ::testing::Test {
+protected:
+    BasinWindowTest() : shell(folders.folders()) {}
+
+    void open(bool withTables = true) {
+        if (withTables) folders.installShippedTables();
+        window = new BasinWindow(shell);
+        window->show();
+        QApplication::processEvents();
+    }
+    ~BasinWindowTest() override { delete window.data(); }
+
+    QLabel* label(const char* name) { return control<QLabel>(window, name); }
+    QLineEdit* field(const char* name) { return control<QLineEdit>(window, name); }
+    QPushButton* button(const char* name) { return control<QPushButton>(window, name); }
+    void choose(const char* option) { control<QRadioButton>(window, option)->click(); }
+    void calculate() { button("Cmdcalculate")->click(); }
+    std::string captionOf(const char* name) { return caption(label(name)); }
+    bool shown(const char* name) { return label(name)->isVisibleTo(window); }
+
+    // Saves through the dialog and gives the file's text in UTF-8.
+    std::string save() {
+        const std::filesystem::path file = folders.folders().results() / "basin.txt";
+        shell.scripted.saveAnswers.push_back(toQt(file.string()));
+        button("Cmdsavefile")->click();
+        std::ifstream in(file, std::ios::binary);
+        return fromGbk(std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    // Exactly one error box of this window's form.
+    void expectErrorPath() {
+        ASSERT_EQ(shell.scripted.messages.size(), 1u);
+        EXPECT_EQ(shell.scripted.messages[0].text, q("输入的计算数据有错误或不满足计算要求！"));
+        EXPECT_EQ(shell.scripted.messages[0].title, q("错误"));
+        EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Error);
+        EXPECT_FALSE(shown("Lbloutput"));
+        EXPECT_FALSE(shown("Lblmessage"));
+        EXPECT_FALSE(shown("Lbldownstream"));
+    }
+    void expectInfoBox() {
+        ASSERT_EQ(shell.scripted.messages.size(), 1u);
+        EXPECT_EQ(shell.scripted.messages[0].text, q("计算完毕！——请及时存盘！"));
+        EXPECT_EQ(shell.scripted.messages[0].title, q("提 示"));
+        EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Information);
+    }
+
+    TestFolders folders;
+    TestShell shell;
+    QPointer<BasinWindow> window;
+};
+
+TEST_F(BasinWindowTest, OpensWithTheExcavatedTypeChosen) {
+    open();
+    EXPECT_EQ(window->windowTitle(), q("消力池设计"));
+    EXPECT_TRUE(control<QRadioButton>(window, "Optbafflepool")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(window, "Optbafflepool")->hasFocus());
+    EXPECT_TRUE(label("Lblbafflepool")->isEnabled());
+    EXPECT_FALSE(label("Lblbaffleridge")->isEnabled());
+    EXPECT_FALSE(label("Lblbafflecolligate")->isEnabled());
+    EXPECT_FALSE(button("Cmdsavefile")->isEnabled());
+    EXPECT_FALSE(shown("Lbloutput"));
+    EXPECT_FALSE(shown("Lblmessage"));
+    EXPECT_FALSE(shown("Lbldownstream"));
+    EXPECT_EQ(captionOf("Lbloutput"), "输出");
+    EXPECT_EQ(captionOf("Lblmessage"), "输出1");
+    EXPECT_EQ(captionOf("Lbldownstream"), "输出2");
+    EXPECT_EQ(field("Txtvelocitycoefficient")->toolTip(), q("流速系数一般在0.80～1.00之间。"));
+    EXPECT_EQ(field("Txtsubmerge")->toolTip(), q("淹没系数一般在1.05～1.10之间。"));
+    const char* pairs[][3] = {
+        {"Lblflow", "Txtflow", "11.3"},
+        {"Lblbottomwidth", "Txtbottomwidth", "1"},
+        {"Lbltailwaterdepth", "Txttailwaterdepth", "4"},
+        {"Lblenergy", "Txtenergy", "13"},
+        {"Lblvelocitycoefficient", "Txtvelocitycoefficient", "0.95"},
+        {"Lblsubmerge", "Txtsubmerge", "1.05"},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair[1]);
+        EXPECT_EQ(label(pair[0])->buddy(), field(pair[1]));
+        EXPECT_EQ(field(pair[1])->text(), q(pair[2]));
+    }
+    for (const char* frame : {"Frmselection", "Frmcanshu", "Frmresult"}) {
+        EXPECT_NE(window->findChild<QGroupBox*>(q(frame)), nullptr) << frame;
+    }
+    // The keyboard order runs from the types through the buttons to the fields.
+    EXPECT_EQ(control<QRadioButton>(window, "Optbafflecolligate")->nextInFocusChain(),
+              button("Cmdcalculate"));
+    EXPECT_EQ(nextFocusable(button("Cmdend")), field("Txtflow"));
+    EXPECT_EQ(nextFocusable(field("Txtvelocitycoefficient")), field("Txtsubmerge"));
+}
+
+TEST_F(BasinWindowTest, CalculateAtOnceDesignsAnExcavatedBasinAndSaves) {
+    open();
+    calculate();
+    expectInfoBox();
+    EXPECT_TRUE(button("Cmdsavefile")->isEnabled());
+    EXPECT_TRUE(shown("Lbloutput"));
+    EXPECT_TRUE(shown("Lblmessage"));
+    EXPECT_FALSE(shown("Lbldownstream"));
+    EXPECT_EQ(captionOf("Lbloutput"), "消力池池深=1.688(m)");
+    EXPECT_EQ(captionOf("Lblmessage"),
+              "消力池hc'＝0.719(m)\r\n消力池hc”＝5.672(m)\r\n消力池△Z＝0.268(m)\r\n"
+              "消力池L＝25.634(m)");
+    // Save writes the values of the last Calculate, not what the fields hold now.
+    field("Txtflow")->setText(QStringLiteral("99"));
+    EXPECT_EQ(save(),
+              "流量Q＝11.3(m^3/s)\r\n渠道底宽b＝1.0(m)\r\n下游水深ht＝4.0(m)\r\n"
+              "总能量E0＝13.0(m)\r\n流速系数φ＝0.95\r\n淹没系数σj＝1.05\r\n"
+              "消力池池深=1.688(m)\r\n"
+              "消力池hc'＝0.719(m)\r\n消力池hc”＝5.672(m)\r\n消力池△Z＝0.268(m)\r\n"
+              "消力池L＝25.634(m)\r\n"
+              "输出2\r\n");
+    EXPECT_EQ(shell.scripted.saveDialogs.at(0).proposedName, q("计算成果"));
+}
+
+TEST_F(BasinWindowTest, SillDefaultShowsTheDownstreamVerdict) {
+    open();
+    choose("Optbaffleridge");
+    EXPECT_TRUE(label("Lblbaffleridge")->isEnabled());
+    EXPECT_FALSE(label("Lblbafflepool")->isEnabled());
+    calculate();
+    expectInfoBox();
+    EXPECT_EQ(captionOf("Lbloutput"), "消力池坎高=2.594(m)");
+    EXPECT_TRUE(shown("Lbldownstream"));
+    EXPECT_EQ(captionOf("Lbldownstream"),
+              "消力坎下游是远离式水跃，需要建消能设施！\r\n下游总水头E0＝5.924(m)\r\n"
+              "下游流速系数0.9");
+    EXPECT_NE(captionOf("Lblmessage").find("消力池L=24.2(m)"), std::string::npos);
+    // Choosing another type clears the display and disables Save.
+    choose("Optbafflepool");
+    EXPECT_FALSE(shown("Lbloutput"));
+    EXPECT_FALSE(shown("Lblmessage"));
+    EXPECT_FALSE(shown("Lbldownstream"));
+    EXPECT_FALSE(button("Cmdsavefile")->isEnabled());
+}
+
+TEST_F(BasinWindowTest, CombinedDefaultAsksOnceAndCancelKeepsTheSill) {
+    open();
+    choose("Optbafflecolligate");
+    calculate();
+    ASSERT_EQ(shell.scripted.inputs.size(), 1u);
+    EXPECT_EQ(shell.scripted.inputs[0].title, q("单位(m)"));
+    EXPECT_EQ(shell.scripted.inputs[0].prompt,
+              q("如果下游按淹没度为1.05的淹没出流计算\n请按“取消”按钮。\n"
+                "否则请输入新坎高值，建议坎高c＝0.77m～2.321m\n新坎高c＝"));
+    expectInfoBox();
+    EXPECT_EQ(captionOf("Lbloutput"), "消力池池深=0.547(m)\r\n消力池坎高＝2.077(m)");
+    EXPECT_TRUE(shown("Lblmessage"));
+    EXPECT_FALSE(shown("Lbldownstream"));
+}
+
+TEST_F(BasinWindowTest, CombinedRepeatedQuestionTakesTheLoweredSill) {
+    open();
+    choose("Optbafflecolligate");
+    field("Txttailwaterdepth")->setText(QStringLiteral("5"));
+    shell.scripted.inputAnswers = {QStringLiteral("3"), QStringLiteral("2")};
+    calculate();
+    ASSERT_EQ(shell.scripted.inputs.size(), 2u);
+    EXPECT_EQ(shell.scripted.inputs[1].title, q("坎高(m)"));
+    EXPECT_EQ(shell.scripted.inputs[1].prompt,
+              q("消力坎高c＝3.0m，坎前是淹没出流，不需要挖深！\n"
+                "请降低坎高，建议坎高c＝1.77m～2.321m\n新坎高值c＝"));
+    expectInfoBox();
+    EXPECT_NE(captionOf("Lbloutput").find("消力池坎高＝2.000(m)"), std::string::npos);
+}
+
+struct SubmergedCase {
+    const char* option;
+};
+
+TEST_F(BasinWindowTest, SubmergedJumpForEveryType) {
+    open();
+    for (const char* option : {"Optbafflepool", "Optbaffleridge", "Optbafflecolligate"}) {
+        SCOPED_TRACE(option);
+        shell.scripted.clear();
+        choose(option);
+        field("Txttailwaterdepth")->setText(QStringLiteral("6"));
+        calculate();
+        expectInfoBox();
+        EXPECT_TRUE(shell.scripted.inputs.empty());
+        EXPECT_EQ(captionOf("Lbloutput"), "下游产生淹没水跃，不须修建消能设施！");
+        EXPECT_TRUE(shown("Lbloutput"));
+        EXPECT_FALSE(shown("Lblmessage"));
+        EXPECT_TRUE(button("Cmdsavefile")->isEnabled());
+    }
+    const std::string text = save();
+    EXPECT_EQ(text.substr(text.find("下游产生")),
+              "下游产生淹没水跃，不须修建消能设施！\r\n输出1\r\n输出2\r\n");
+}
+
+struct ErrorCase {
+    const char* name;
+    const char* option;
+    const char* fieldName;  // field typed before Calculate, or nullptr
+    const char* text;
+    std::vector<const char*> answers;
+    bool tables;
+};
+
+TEST_F(BasinWindowTest, ErrorPathHidesResultsAndKeepsSave) {
+    const ErrorCase cases[] = {
+        {"φ = 1", "Optbafflepool", "Txtvelocitycoefficient", "1", {}, true},
+        {"σj = 1.11", "Optbaffleridge", "Txtsubmerge", "1.11", {}, true},
+        {"field overflows", "Optbafflepool", "Txtflow", "1e400", {}, true},
+        {"field beyond single range", "Optbafflepool", "Txtenergy", "1e39", {}, true},
+        {"no contracted depth", "Optbafflepool", "Txtenergy", "3", {}, true},
+        {"excavated search gives up", "Optbafflepool", "Txtvelocitycoefficient", "0.6", {}, true},
+        {"drowned sill without table", "Optbaffleridge", "Txttailwaterdepth", "5", {}, false},
+        {"combined without table", "Optbafflecolligate", nullptr, "", {}, false},
+        {"combined answer not a number", "Optbafflecolligate", nullptr, "", {"abc"}, true},
+        {"combined depth search gives up", "Optbafflecolligate", nullptr, "", {"10"}, true},
+        {"repeated question cancelled", "Optbafflecolligate", "Txttailwaterdepth", "5", {"3"},
+         true},
+        {"repeated question empty", "Optbafflecolligate", "Txttailwaterdepth", "5", {""}, true},
+        {"repeated question not a number", "Optbafflecolligate", "Txttailwaterdepth", "5",
+         {"3", "x"}, true},
+    };
+    for (const ErrorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolders own;
+        if (c.tables) own.installShippedTables();
+        TestShell errorShell(own.folders());
+        auto* w = new BasinWindow(errorShell);
+        std::unique_ptr<BasinWindow> guard(w);
+        w->show();
+        control<QRadioButton>(w, c.option)->click();
+        // A first successful calculation enables Save and shows the results.
+        if (c.tables) {
+            control<QPushButton>(w, "Cmdcalculate")->click();
+            ASSERT_TRUE(control<QPushButton>(w, "Cmdsavefile")->isEnabled());
+        } else {
+            control<QLineEdit>(w, "Txttailwaterdepth")->setText(QStringLiteral("6"));
+            control<QPushButton>(w, "Cmdcalculate")->click();
+            control<QLineEdit>(w, "Txttailwaterdepth")->setText(QStringLiteral("4"));
+        }
+        ASSERT_TRUE(control<QLabel>(w, "Lbloutput")->isVisibleTo(w));
+        errorShell.scripted.clear();
+        if (c.fieldName != nullptr) control<QLineEdit>(w, c.fieldName)->setText(q(c.text));
+        for (const char* answer : c.answers) errorShell.scripted.inputAnswers.push_back(q(answer));
+        control<QPushButton>(w, "Cmdcalculate")->click();
+        ASSERT_EQ(errorShell.scripted.messages.size(), 1u);
+        EXPECT_EQ(errorShell.scripted.messages[0].title, q("错误"));
+        EXPECT_EQ(errorShell.scripted.messages[0].icon, MessageIcon::Error);
+        EXPECT_FALSE(control<QLabel>(w, "Lbloutput")->isVisibleTo(w));
+        EXPECT_FALSE(control<QLabel>(w, "Lblmessage")->isVisibleTo(w));
+        EXPECT_FALSE(control<QLabel>(w, "Lbldownstream")->isVisibleTo(w));
+        EXPECT_TRUE(control<QPushButton>(w, "Cmdsavefile")->isEnabled());
+    }
+}
+
+TEST_F(BasinWindowTest, ErrorBeforeAnySuccessLeavesSaveDisabled) {
+    open();
+    field("Txtvelocitycoefficient")->setText(QStringLiteral("1"));
+    calculate();
+    expectErrorPath();
+    EXPECT_FALSE(button("Cmdsavefile")->isEnabled());
+}
+
+TEST_F(BasinWindowTest, ReturnAndEnd) {
+    open();
+    button("Cmdreturn")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(shell.menuOpened, 1);
+    EXPECT_EQ(shell.menuRestored, 0);
+}
+
+}  // namespace
+}  // namespace tavrune

@@ -1,0 +1,242 @@
+// Options, JSON text and finish(), the parts every tavrune-cli command shares.
+#include "cli/cli_support.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+
+#include "common/calculation_error.h"
+#include "common/result_file.h"
+
+namespace tavrune::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<OptionSpec> channelLikeSpecs() {
+    return {
+        {"--discharge", OptionSpec::Kind::Field, "Txtflow", "2.7", {}},
+        {"--depth", OptionSpec::Kind::Field, "Txtdepth", "0.511", {}},
+        {"--solve", OptionSpec::Kind::Choice, "Optflow", "discharge", {"discharge", "depth", "none"}},
+        {"--sill-height", OptionSpec::Kind::Repeatable, "InputBox", "", {}},
+    };
+}
+
+TEST(Options, ParsesFieldsChoicesAndCommonOptions) {
+    const Options o(channelLikeSpecs(), {"--depth", "0.6", "--solve", "depth", "--sill-height", "1.2",
+                                         "--json", "--sill-height", "", "--save", "out.txt", "--params",
+                                         "/tmp/tables", "--discharge", "-3", "--sill-height", "0.8"});
+    EXPECT_EQ(o.text("--depth"), "0.6");
+    EXPECT_EQ(o.text("--discharge"), "-3");
+    EXPECT_EQ(o.text("--solve"), "depth");
+    EXPECT_EQ(o.all("--sill-height"), (std::vector<std::string>{"1.2", "", "0.8"}));
+    EXPECT_TRUE(o.json());
+    EXPECT_FALSE(o.help());
+    ASSERT_TRUE(o.saveFile().has_value());
+    EXPECT_EQ(*o.saveFile(), fs::path("out.txt"));
+    EXPECT_EQ(o.paramsDir(), fs::path("/tmp/tables"));
+}
+
+TEST(Options, DefaultsWhenNotGiven) {
+    const Options o(channelLikeSpecs(), {});
+    EXPECT_EQ(o.text("--discharge"), "2.7");
+    EXPECT_EQ(o.text("--solve"), "discharge");
+    EXPECT_TRUE(o.all("--sill-height").empty());
+    EXPECT_FALSE(o.json());
+    EXPECT_FALSE(o.saveFile().has_value());
+    EXPECT_EQ(o.paramsDir().filename(), fs::path("参数"));
+    EXPECT_TRUE(Options(channelLikeSpecs(), {"--help"}).help());
+}
+
+TEST(Options, UsageErrors) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--flow", "2"},           // unknown option
+        {"--depth"},               // missing value
+        {"--json", "--save"},      // missing file
+        {"--params"},              // missing folder
+        {"--solve", "width"},      // bad choice word
+        {"--solve", "Depth"},      // choice words are exact
+        {"0.6"},                   // stray argument
+        {"--save", ""},            // empty file name
+    };
+    for (const auto& args : cases) {
+        std::string name;
+        for (const auto& a : args) name += " \"" + a + "\"";
+        try {
+            Options o(channelLikeSpecs(), args);
+            ADD_FAILURE() << "no usage error for" << name;
+        } catch (const UsageError& e) {
+            EXPECT_FALSE(e.reason.empty()) << name;
+            EXPECT_EQ(e.reason.find('\n'), std::string::npos) << name;
+        }
+    }
+}
+
+TEST(Options, UsageListsEveryOption) {
+    const std::string usage = Options(channelLikeSpecs(), {}).usage("channel");
+    for (const char* part : {"channel", "--discharge", "Txtflow", "\"2.7\"", "discharge|depth|none",
+                             "--sill-height", "--json", "--save", "--params", "--help"}) {
+        EXPECT_NE(usage.find(part), std::string::npos) << part;
+    }
+}
+
+TEST(Shortest, RoundTripDigits) {
+    const struct {
+        double value;
+        bool single;
+        const char* expected;
+    } cases[] = {
+        {0.1, true, "0.1"},        {0.1, false, "0.1"},       {0.002, true, "0.002"},
+        {2.7, true, "2.7"},        {1.0 / 3.0, true, "0.33333334"},
+        {1.0 / 3.0, false, "0.3333333333333333"},             {31, false, "31"},
+        {-0.5, true, "-0.5"},      {0, false, "0"},           {1e30, true, "1e+30"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = c.single ? shortest(static_cast<float>(c.value)) : shortest(c.value);
+        EXPECT_EQ(text, c.expected) << "value " << c.value << (c.single ? " single" : " double");
+    }
+    EXPECT_EQ(shortest(std::numeric_limits<double>::infinity()), "null");
+}
+
+TEST(Json, StringsAndObjects) {
+    const struct {
+        std::string in;
+        std::string expected;
+    } strings[] = {
+        {"abc", "\"abc\""},
+        {"流量Q＝", "\"流量Q＝\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"第一行\r\n第二行", "\"第一行\\r\\n第二行\""},
+        {std::string("\t\x01", 2), "\"\\t\\u0001\""},
+    };
+    for (const auto& c : strings) EXPECT_EQ(jsonString(c.in), c.expected) << "string " << c.in;
+
+    JsonObject inner;
+    inner.add("kind", "endDepth");
+    JsonObject o;
+    o.add("Q", 2.7f).add("d", 0.1).add("count", 3).add("valid", true).add("state", std::string("缓流"));
+    o.add("closing", inner).add("list", std::vector<std::string>{"a", "b"}).addRaw("rows", "[[1, 2]]");
+    o.add("count", 4);  // a key added again replaces its value
+    EXPECT_EQ(o.str(),
+              "{\"Q\": 2.7, \"d\": 0.1, \"count\": 4, \"valid\": true, \"state\": \"缓流\", "
+              "\"closing\": {\"kind\": \"endDepth\"}, \"list\": [\"a\", \"b\"], \"rows\": [[1, 2]]}");
+    EXPECT_EQ(JsonObject().str(), "{}");
+}
+
+Outcome sampleOutcome(bool ok) {
+    Outcome outcome;
+    outcome.calculator = "channel";
+    outcome.ok = ok;
+    outcome.values.add("Q", 2.7f);
+    outcome.labels.add("Lblresult", "第一行\r\n第二行");
+    outcome.fields.add("Txtflow", "2.7");
+    if (ok) {
+        outcome.fileBytes = toGbk("流量Q＝2.7(m^3/s)\r\n\r\n底宽b＝4.3\r\n");
+    } else {
+        outcome.error = "输入的计算数据有错误或不满足计算要求！";
+    }
+    outcome.extra.add("prompts", std::vector<std::string>{});
+    return outcome;
+}
+
+TEST(Finish, ReportLinesWithoutJson) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(finish(sampleOutcome(true), Options({}, {}), out, err), 0);
+    EXPECT_EQ(out.str(), "流量Q＝2.7(m^3/s)\n\n底宽b＝4.3\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(Finish, FailureGoesToStandardError) {
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(finish(sampleOutcome(false), Options({}, {}), out, err), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "输入的计算数据有错误或不满足计算要求！\n");
+}
+
+TEST(Finish, JsonDocument) {
+    const struct {
+        bool ok;
+        std::string expected;
+    } cases[] = {
+        {true,
+         "{\"calculator\": \"channel\", \"ok\": true, \"values\": {\"Q\": 2.7}, "
+         "\"labels\": {\"Lblresult\": \"第一行\\r\\n第二行\"}, \"fields\": {\"Txtflow\": \"2.7\"}, "
+         "\"report\": [\"流量Q＝2.7(m^3/s)\", \"\", \"底宽b＝4.3\"], \"prompts\": []}\n"},
+        {false,
+         "{\"calculator\": \"channel\", \"ok\": false, \"error\": \"输入的计算数据有错误或不满足计算要求！\", "
+         "\"values\": {\"Q\": 2.7}, \"labels\": {\"Lblresult\": \"第一行\\r\\n第二行\"}, "
+         "\"fields\": {\"Txtflow\": \"2.7\"}, \"prompts\": []}\n"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(finish(sampleOutcome(c.ok), Options({}, {"--json"}), out, err), c.ok ? 0 : 1) << "ok " << c.ok;
+        EXPECT_EQ(out.str(), c.expected) << "ok " << c.ok;
+    }
+}
+
+TEST(Finish, SaveWritesTheFileBytesOnlyWhenOk) {
+    const fs::path folder = fs::temp_directory_path() / ("tavrune_cli_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path file = folder / "计算成果";
+    std::ostringstream out;
+    std::ostringstream err;
+
+    EXPECT_EQ(finish(sampleOutcome(false), Options({}, {"--save", file.string()}), out, err), 1);
+    EXPECT_FALSE(fs::exists(file)) << "a failed calculation writes nothing";
+
+    const Outcome ok = sampleOutcome(true);
+    EXPECT_EQ(finish(ok, Options({}, {"--save", file.string()}), out, err), 0);
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), ok.fileBytes);
+
+    err.str("");
+    EXPECT_EQ(finish(ok, Options({}, {"--save", (folder / "no" / "x.txt").string()}), out, err), 1);
+    EXPECT_NE(err.str().find("cannot write"), std::string::npos);
+    fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tavrune::cli
+
+namespace tavrune::cli {
+namespace {
+
+TEST(RunCommand, StatusByPath) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        bool throws;
+        int status;
+        const char* outStart;
+    } cases[] = {
+        {"ok", {"--depth", "1"}, false, 0, "流量Q＝"},
+        {"help", {"--help"}, false, 0, "usage: tavrune-cli channel"},
+        {"usage error", {"--width", "1"}, false, 2, ""},
+        {"calculation error escaping", {}, true, 1, ""},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = runCommand(
+            "channel", channelLikeSpecs(), c.args,
+            [&](const Options&) {
+                if (c.throws) throw CalculationError{};
+                return sampleOutcome(true);
+            },
+            out, err);
+        EXPECT_EQ(status, c.status) << "case " << c.name;
+        EXPECT_EQ(out.str().rfind(c.outStart, 0), 0u) << "case " << c.name;
+        EXPECT_EQ(err.str().empty(), c.status == 0) << "case " << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace tavrune::cli

@@ -1,0 +1,118 @@
+// The coefficient-table reader over small table files written by the test.
+#include "common/coefficient_table.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/calculation_error.h"
+
+namespace tavrune {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CoefficientTable : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() / ("tavrune_table_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path write(const std::string& content) {
+        const fs::path file = folder_ / "ymxx.txt";
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << content;
+        return file;
+    }
+
+    fs::path folder_;
+};
+
+struct FieldsCase {
+    const char* name;
+    const char* content;
+    std::vector<float> expected;  // every field that reads, in order; one more read fails
+};
+
+TEST_F(CoefficientTable, FieldsInOrderThenEndFails) {
+    const FieldsCase cases[] = {
+        {"three rows, CR LF", "0.45,1.000\r\n0.50,0.990\r\n0.55,0.985\r\n",
+         {0.45f, 1.0f, 0.5f, 0.99f, 0.55f, 0.985f}},
+        {"LF line ends, no final line end", "35,0.789\n40,0.766", {35.0f, 0.789f, 40.0f, 0.766f}},
+        {"CR line ends", "1,2\r3,4\r", {1.0f, 2.0f, 3.0f, 4.0f}},
+        {"blanks and tabs around fields", "  0.1 , 0.615\t\r\n\t0.15,\t 0.618  ", {0.1f, 0.615f, 0.15f, 0.618f}},
+        {"commas only", "1,2,3,4", {1.0f, 2.0f, 3.0f, 4.0f}},
+        {"empty lines skipped", "1,2\r\n\r\n\r\n3,4\r\n\r\n", {1.0f, 2.0f, 3.0f, 4.0f}},
+        {"comma at line end", "1,\r\n2", {1.0f, 2.0f}},
+        {"number forms", "-.5,1e-3,2D1,&H1F", {-0.5f, 0.001f, 20.0f, 31.0f}},
+        {"rounded to single", "0.1", {0.1f}},
+        {"blanks only", "   \r\n  \r\n", {}},
+        {"empty file", "", {}},
+    };
+    for (const auto& c : cases) {
+        CoefficientTableReader reader(write(c.content));
+        for (std::size_t k = 0; k < c.expected.size(); ++k) {
+            float value = 0;
+            ASSERT_NO_THROW(value = reader.next()) << "case " << c.name << " field " << k;
+            EXPECT_EQ(value, c.expected[k]) << "case " << c.name << " field " << k;
+        }
+        EXPECT_THROW(reader.next(), CalculationError) << "case " << c.name << " after the last field";
+    }
+}
+
+TEST_F(CoefficientTable, FieldThatIsNotOneNumberFails) {
+    const struct {
+        const char* content;
+        int goodFields;  // fields that read before the bad one
+    } cases[] = {
+        {"abc,1", 0}, {",1", 0},   {"1,,2", 1},    {"0.5x,1", 0}, {"1 2,3", 0},
+        {"1e,2", 0},  {"&H,1", 0}, {"1,1e39", 1}, {"1e400,1", 0}, {"+,1", 0},
+    };
+    for (const auto& c : cases) {
+        CoefficientTableReader reader(write(c.content));
+        for (int k = 0; k < c.goodFields; ++k) EXPECT_NO_THROW(reader.next()) << "content " << c.content;
+        EXPECT_THROW(reader.next(), CalculationError) << "content " << c.content;
+    }
+}
+
+TEST_F(CoefficientTable, MissingFileFails) {
+    EXPECT_THROW(CoefficientTableReader{folder_ / "ssxs9.txt"}, CalculationError);
+    EXPECT_THROW(readTablePoints(folder_ / "ssxs9.txt", 1), CalculationError);
+}
+
+TEST_F(CoefficientTable, ReadTablePoints) {
+    const fs::path file = write("0.10,0.615\r\n0.15,0.618\r\n0.20,0.620\r\n");
+    const auto points = readTablePoints(file, 3);
+    ASSERT_EQ(points.size(), 3u);
+    const TablePoint expected[] = {{0.10f, 0.615f}, {0.15f, 0.618f}, {0.20f, 0.620f}};
+    for (std::size_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(points[k].x, expected[k].x) << "row " << k;
+        EXPECT_EQ(points[k].y, expected[k].y) << "row " << k;
+    }
+    EXPECT_EQ(readTablePoints(file, 2).size(), 2u);  // fewer rows than the file holds
+    EXPECT_THROW(readTablePoints(file, 4), CalculationError) << "a file shorter than asked";
+    EXPECT_THROW(readTablePoints(write("1,2\r\n3"), 2), CalculationError) << "a row cut in half";
+    EXPECT_THROW(readTablePoints(write(""), 1), CalculationError) << "an empty file";
+    EXPECT_THROW(readTablePoints(file, -1), CalculationError);
+}
+
+TEST(ShippedTables, ReadAsTheirRowCounts) {
+    const struct {
+        const char* name;
+        int rows;
+    } tables[] = {{"ymxx.txt", 19}, {"ymxx1.txt", 19}, {"ssxs1.txt", 14}, {"ssxs2.txt", 12}, {"ymxs2.txt", 11}};
+    const fs::path folder = TAVRUNE_SHIPPED_TABLES;
+    if (!fs::exists(folder / "ymxx.txt")) GTEST_SKIP() << "tables not shipped yet";
+    for (const auto& t : tables) {
+        EXPECT_NO_THROW(readTablePoints(folder / t.name, t.rows)) << "table " << t.name;
+    }
+}
+
+}  // namespace
+}  // namespace tavrune

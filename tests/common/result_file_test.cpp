@@ -1,0 +1,149 @@
+// The result-file writer: GBK bytes, columns, print zones and number items.
+#include "common/result_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <unistd.h>
+#include <string>
+
+#include "common/calculation_error.h"
+
+namespace tavrune {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
+
+std::string written(const std::function<void(ResultFileWriter&)>& write) {
+    std::ostringstream out;
+    ResultFileWriter writer(out);
+    write(writer);
+    return out.str();
+}
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Gbk, KnownBytesAndRoundTrip) {
+    EXPECT_EQ(toGbk("水深"), "\xCB\xAE\xC9\xEE");
+    EXPECT_EQ(toGbk("＝"), "\xA3\xBD");
+    EXPECT_EQ(toGbk("(m^3/s)"), "(m^3/s)");
+    const char* texts[] = {"流量Q＝2.7(m^3/s)", "计算完毕！——请及时存盘！", "底宽b＝", ""};
+    for (const char* text : texts) {
+        EXPECT_EQ(fromGbk(toGbk(text)), text) << "text " << text;
+    }
+}
+
+TEST(Gbk, UnencodableBecomesQuestionMark) {
+    struct Case {
+        const char* in;
+        const char* expected;
+    } cases[] = {
+        {"a\xF0\x9F\x98\x80" "b", "a?b"},  // an emoji GBK lacks
+        {"a\xFF" "b", "a?b"},              // not UTF-8
+        {"\xE6\xB0", "?"},                 // a cut-off sequence at the end
+        {"\xE6" "A水", "?A\xCB\xAE"},      // a lead byte without its continuation
+        {"\xC0\xAF" "b", "??b"},           // an overlong form
+    };
+    for (const auto& c : cases) EXPECT_EQ(toGbk(c.in), c.expected) << "input " << c.in;
+    EXPECT_EQ(fromGbk("a\x81"), "a?");
+    EXPECT_EQ(fromGbk("\x81" " A\xCB\xAE"), "? A水");  // a lead byte with no valid trail
+}
+
+TEST(ResultFileWriter, ProfileHeadingBreaksIntoThreeLines) {
+    const std::string bytes = written([](ResultFileWriter& w) {
+        w.column(1).text("水深(m)").column(13).text("流段长(m)").column(23).text("流程长(m)");
+        w.column(35).text("水力半径(m)").column(45).text("流速(m/s)").column(57).text("谢才系数");
+        w.column(67).text("断面比能(m)").column(77).text("水力坡度").endLine();
+    });
+    const std::string expected = toGbk("水深(m)") + blanks(5) + toGbk("流段长(m)") + blanks(1) +
+                                 toGbk("流程长(m)") + blanks(3) + toGbk("水力半径(m)") + "\r\n" +
+                                 blanks(44) + toGbk("流速(m/s)") + blanks(3) + toGbk("谢才系数") +
+                                 blanks(2) + toGbk("断面比能(m)") + "\r\n" + blanks(76) +
+                                 toGbk("水力坡度") + "\r\n";
+    EXPECT_EQ(bytes, expected);
+    EXPECT_EQ(bytes.size(), 35u + 10u + 2u + 44u + 9u + 3u + 8u + 2u + 11u + 2u + 76u + 8u + 2u);
+}
+
+TEST(ResultFileWriter, ItemsAndSeparators) {
+    struct Case {
+        const char* name;
+        std::function<void(ResultFileWriter&)> write;
+        std::string expected;
+    } cases[] = {
+        {"label then value", [](ResultFileWriter& w) { w.line("流量Q＝", "2.7", "(m^3/s)"); },
+         toGbk("流量Q＝") + "2.7(m^3/s)\r\n"},
+        {"empty line", [](ResultFileWriter& w) { w.endLine(); }, "\r\n"},
+        {"zone after Chinese text", [](ResultFileWriter& w) { w.text("流量").nextZone().text("x"); },
+         toGbk("流量") + blanks(10) + "x"},
+        {"zone at line start", [](ResultFileWriter& w) { w.nextZone().text("x"); }, blanks(14) + "x"},
+        {"zone from a zone start moves a whole zone",
+         [](ResultFileWriter& w) { w.text("abcdefghijklmn").nextZone().text("x"); },
+         "abcdefghijklmn" + blanks(14) + "x"},
+        {"zone one column short", [](ResultFileWriter& w) { w.text("一二三四五六a").nextZone().text("x"); },
+         toGbk("一二三四五六a") + " x"},
+        {"empty second zone", [](ResultFileWriter& w) { w.text("1.500").nextZone().nextZone().text("9"); },
+         "1.500" + blanks(9) + blanks(14) + "9"},
+        {"column already reached", [](ResultFileWriter& w) { w.text("abcd").column(5).text("x"); }, "abcdx"},
+        {"column past ends the line", [](ResultFileWriter& w) { w.text("水力半径").column(4).text("x"); },
+         toGbk("水力半径") + "\r\n" + blanks(3) + "x"},
+        {"column after line end", [](ResultFileWriter& w) { w.text("ab").endLine().column(3).text("x"); },
+         "ab\r\n  x"},
+        {"number not negative", [](ResultFileWriter& w) { w.number(12.5f).text("|"); }, " 12.5 |"},
+        {"number negative", [](ResultFileWriter& w) { w.number(-10000.0).text("|"); }, "-10000 |"},
+        {"number below one", [](ResultFileWriter& w) { w.number(0.5f).number(-0.25); }, " .5 -.25 "},
+        {"number zero", [](ResultFileWriter& w) { w.number(0.0); }, " 0 "},
+        {"number in a zone", [](ResultFileWriter& w) { w.text("0.500").nextZone().nextZone().number(1234.5f); },
+         "0.500" + blanks(23) + " 1234.5 "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(written(c.write), c.expected) << "case " << c.name;
+    }
+}
+
+TEST(ResultFileWriter, CurrentColumnCountsGbkBytes) {
+    std::ostringstream out;
+    ResultFileWriter w(out);
+    EXPECT_EQ(w.currentColumn(), 1);
+    w.text("流量Q");
+    EXPECT_EQ(w.currentColumn(), 6);
+    w.endLine();
+    EXPECT_EQ(w.currentColumn(), 1);
+}
+
+TEST(ResultFileWriter, FileInGbkWithoutByteOrderMark) {
+    const fs::path file = fs::temp_directory_path() / ("tavrune_writer_" + std::to_string(::getpid()) + ".txt");
+    {
+        std::ofstream old(file);
+        old << "an older, longer content that must disappear entirely";
+    }
+    ResultFileWriter w(file);
+    w.line("流量Q＝", "2.7").line("b");
+    w.close();
+    EXPECT_EQ(readBytes(file), toGbk("流量Q＝") + "2.7\r\nb\r\n");
+    fs::remove(file);
+}
+
+TEST(ResultFileWriter, FileThatCannotBeCreatedFails) {
+    const fs::path missingFolder = fs::temp_directory_path() / "tavrune_no_such_folder" / "计算成果";
+    EXPECT_THROW(ResultFileWriter{missingFolder}, CalculationError);
+    EXPECT_THROW(ResultFileWriter{fs::temp_directory_path()}, CalculationError);  // a folder
+}
+
+TEST(ResultFileWriter, WriteThatDoesNotReachTheFileFailsOnClose) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ResultFileWriter w(fs::path("/dev/full"));
+    w.line(std::string(100000, 'x'));
+    EXPECT_THROW(w.close(), CalculationError);
+}
+
+}  // namespace
+}  // namespace tavrune

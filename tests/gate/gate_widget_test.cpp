@@ -1,0 +1,325 @@
+// The window 闸孔出流 driven through its controls, with scripted dialogs and
+// small table fixtures in a throw-away application folder.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/result_file.h"
+#include "gate/gate_window.h"
+#include "shell/qt_text.h"
+#include "tests/gate/gate_fixtures.h"
+#include "tests/support/test_folders.h"
+
+namespace tavrune {
+namespace {
+
+using testing::control;
+using testing::TestFolders;
+using testing::TestShell;
+
+const char* const kRadialFields[] = {"lblaxle", "txtaxle", "lblradius", "txtradius"};
+
+std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string crlfGbk(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return toGbk(text);
+}
+
+class GateWindowTest : public ::testing::Test {
+protected:
+    GateWindowTest() : shell(folders.folders()) {
+        folders.writeParameter("ssxs1.txt", testing::kFlatFixture);
+        folders.writeParameter("ssxs2.txt", testing::kRadialFixture);
+        folders.writeParameter("ymxs2.txt", testing::kSubmergenceFixture);
+        window = new GateWindow(shell);
+        window->show();
+        QApplication::processEvents();
+    }
+    ~GateWindowTest() override { delete window.data(); }
+
+    template <typename T>
+    T* get(const char* name) {
+        return control<T>(window, name);
+    }
+    void type(const char* field, const char* text) {
+        get<QLineEdit>(field)->setText(QString::fromUtf8(text));
+    }
+    void choose(const char* option) { get<QRadioButton>(option)->click(); }
+    void calculate() { get<QPushButton>("cmdcalculate")->click(); }
+    std::string save(const char* name = "gate.txt") {
+        const std::filesystem::path file = folders.folders().results() / name;
+        shell.scripted.saveAnswers.push_back(toQt(file.string()));
+        get<QPushButton>("Cmdsavefile")->click();
+        return std::filesystem::exists(file) ? readBytes(file) : std::string("<no file>");
+    }
+    std::string output() { return caption(get<QLabel>("lbloutput")); }
+    bool outputShown() { return get<QLabel>("lbloutput")->isVisible(); }
+    bool saveEnabled() { return get<QPushButton>("Cmdsavefile")->isEnabled(); }
+    bool radialFieldsShown() {
+        bool all = true;
+        bool none = true;
+        for (const char* name : kRadialFields) {
+            const bool shown = get<QWidget>(name)->isVisible();
+            all = all && shown;
+            none = none && !shown;
+        }
+        EXPECT_TRUE(all || none) << "the four radial-gate controls disagree";
+        return all;
+    }
+    void expectOnlyError() {
+        ASSERT_EQ(shell.scripted.messages.size(), 1u);
+        const auto& box = shell.scripted.messages.front();
+        EXPECT_EQ(box.text, QStringLiteral("输入的计算数据有错误或不满足计算要求！"));
+        EXPECT_EQ(box.title, QStringLiteral("错误！"));
+        EXPECT_EQ(box.icon, MessageIcon::Error);
+    }
+    void expectOnlyInfo() {
+        ASSERT_EQ(shell.scripted.messages.size(), 1u);
+        const auto& box = shell.scripted.messages.front();
+        EXPECT_EQ(box.text, QStringLiteral("计算完毕！——请及时存盘！"));
+        EXPECT_EQ(box.title, QStringLiteral("提 示"));
+        EXPECT_EQ(box.icon, MessageIcon::Information);
+    }
+
+    TestFolders folders;
+    TestShell shell;
+    QPointer<GateWindow> window;
+};
+
+TEST_F(GateWindowTest, OpensWithNoGateChosenAndTheRadialFieldsHidden) {
+    EXPECT_EQ(window->objectName(), QStringLiteral("闸孔出流"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("闸孔出流水力计算"));
+    EXPECT_FALSE(get<QRadioButton>("Optflat")->isChecked());
+    EXPECT_FALSE(get<QRadioButton>("Optare")->isChecked());
+    EXPECT_FALSE(radialFieldsShown());
+    EXPECT_FALSE(outputShown());
+    EXPECT_EQ(get<QLabel>("lbloutput")->text(), QStringLiteral("Label8"));
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_TRUE(get<QPushButton>("cmdcalculate")->isEnabled());
+    EXPECT_EQ(get<QLineEdit>("txttailwaterdepth")->toolTip(),
+              QStringLiteral("如果确定为自由出流则以0代入。"));
+    EXPECT_EQ(get<QGroupBox>("Frame1")->title(), QStringLiteral("计算参数"));
+    EXPECT_EQ(get<QGroupBox>("Fragatetype")->title(), QStringLiteral("闸门型式"));
+    EXPECT_EQ(get<QGroupBox>("Fraresult")->title(), QStringLiteral("结果输出"));
+    EXPECT_TRUE(shell.scripted.messages.empty());
+}
+
+TEST_F(GateWindowTest, FieldsCarryTheirDesignTextsAndCaptions) {
+    struct Field {
+        const char* field;
+        const char* text;
+        const char* label;
+        const char* caption;
+    };
+    const Field fields[] = {
+        {"txtdepth", "5", "lbldepth", "闸前水头H(m)"},
+        {"txtextent", "1", "lblextent", "闸门开启度e(m)"},
+        {"txtnumber", "1", "lblnumber", "孔数n"},
+        {"txtbottomwidth", "4", "lblbottomwidth", "每孔净宽b(m)"},
+        {"txttailwaterdepth", "3.7", "lbltailwaterdepth", "下游水深ht(m)"},
+        {"txtaxle", "12", "lblaxle", "闸门轴高c(m)"},
+        {"txtradius", "20", "lblradius", "弧门半径R(m)"},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.field);
+        QLineEdit* field = get<QLineEdit>(f.field);
+        QLabel* label = get<QLabel>(f.label);
+        ASSERT_TRUE(field && label);
+        EXPECT_EQ(field->text(), QString::fromUtf8(f.text));
+        EXPECT_EQ(label->text(), QString::fromUtf8(f.caption));
+        EXPECT_EQ(label->buddy(), field);
+    }
+    EXPECT_EQ(get<QRadioButton>("Optflat")->text(), QStringLiteral("平板"));
+    EXPECT_EQ(get<QRadioButton>("Optare")->text(), QStringLiteral("弧形"));
+}
+
+TEST_F(GateWindowTest, GateTypeShowsAndHidesTheAxleAndRadius) {
+    const QSize size = window->size();
+    choose("Optare");
+    EXPECT_TRUE(radialFieldsShown());
+    choose("Optflat");
+    EXPECT_FALSE(radialFieldsShown());
+    choose("Optare");
+    EXPECT_TRUE(radialFieldsShown());
+    calculate();
+    EXPECT_TRUE(outputShown());
+    QApplication::processEvents();
+    EXPECT_EQ(window->size(), size) << "the fixed-size window changed its size";
+}
+
+TEST_F(GateWindowTest, CalculateWithoutAGateShowsTheErrorBox) {
+    calculate();
+    expectOnlyError();
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_FALSE(outputShown());
+}
+
+TEST_F(GateWindowTest, FlatGateCalculatesShowsAndSaves) {
+    choose("Optflat");
+    calculate();
+    expectOnlyInfo();
+    EXPECT_TRUE(saveEnabled());
+    EXPECT_TRUE(outputShown());
+    EXPECT_EQ(output(),
+              "过闸流量Q=   13.930(m/s)\r\n流量系数μ＝0.565\r\n垂直收缩系数ε＝0.620\r\n淹没系数σ＝0.623");
+    EXPECT_EQ(save(), crlfGbk({"闸前水头H＝5.0(m)", "闸门开启度e＝1.0(m)", "孔数n＝1(m)",
+                               "下游水深ht＝3.7(m)", "平板闸门", "过闸流量Q=   13.930(m/s)",
+                               "流量系数μ＝0.565", "垂直收缩系数ε＝0.620", "淹没系数σ＝0.623"}));
+    ASSERT_EQ(shell.scripted.saveDialogs.size(), 1u);
+    EXPECT_EQ(shell.scripted.saveDialogs[0].title, QStringLiteral("保存计算结果"));
+    EXPECT_EQ(shell.scripted.saveDialogs[0].proposedName, QStringLiteral("计算成果"));
+    EXPECT_EQ(std::filesystem::current_path(), folders.folders().results());
+}
+
+TEST_F(GateWindowTest, SavedFileAfterSwitchingFromRadialToFlat) {
+    choose("Optare");
+    type("txtaxle", "11");
+    type("txttailwaterdepth", "0");
+    calculate();
+    expectOnlyInfo();
+    // c′ = (11 − 1)/20 = 0.5, θ = 60° (a table point: ε 0.74),
+    // μ = (0.97 − 0.27) − (0.56 − 0.27)·0.2 = 0.642, Q = 0.642·4·√98
+    EXPECT_EQ(output(),
+              "过闸流量Q=   25.422(m/s)\r\n流量系数μ＝0.642\r\n垂直收缩系数ε＝0.740\r\n淹没系数σ＝1.000");
+    const std::string label = output();
+    EXPECT_EQ(save("radial.txt"),
+              crlfGbk({"闸前水头H＝5.0(m)", "闸门开启度e＝1.0(m)", "孔数n＝1(m)", "下游水深ht＝0.0(m)",
+                       "弧形闸门", "门轴高度c＝11.0(m)", "弧形闸门半径R=20.0(m)"}) +
+                  toGbk(label + "\r\n"));
+    // Switching to the flat gate without calculating: the gate line follows the
+    // option chosen now, the results stay those of the radial gate.
+    choose("Optflat");
+    type("txtdepth", "7");  // a changed field is not read until Calculate
+    EXPECT_EQ(save("flat.txt"),
+              crlfGbk({"闸前水头H＝5.0(m)", "闸门开启度e＝1.0(m)", "孔数n＝1(m)", "下游水深ht＝0.0(m)",
+                       "平板闸门"}) +
+                  toGbk(label + "\r\n"));
+}
+
+TEST_F(GateWindowTest, BayCountRoundsHalfToEven) {
+    choose("Optflat");
+    type("txttailwaterdepth", "0");
+    struct Row {
+        const char* text;
+        const char* saved;
+    };
+    for (const Row& row : {Row{"2.5", "孔数n＝2(m)"}, Row{"3.5", "孔数n＝4(m)"}}) {
+        SCOPED_TRACE(row.text);
+        type("txtnumber", row.text);
+        calculate();
+        const std::string file = fromGbk(save());
+        EXPECT_NE(file.find(std::string(row.saved) + "\r\n"), std::string::npos) << file;
+    }
+}
+
+struct ErrorRow {
+    const char* name;
+    const char* field;
+    const char* text;
+};
+
+TEST_F(GateWindowTest, ErrorPathDisablesSaveAndKeepsTheLabel) {
+    const ErrorRow rows[] = {
+        {"opening above 0.65 of the head", "txtextent", "3.255"},
+        {"bay count beyond 16 bits", "txtnumber", "32768"},
+        {"discharge of 100000 or more", "txtnumber", "5000"},
+        {"head overflowing", "txtdepth", "1e400"},
+        {"no bays", "txtnumber", "0"},
+        {"hidden axle height overflowing", "txtaxle", "1e400"},
+    };
+    choose("Optflat");
+    for (const ErrorRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        type("txtdepth", "5");
+        type("txtextent", "1");
+        type("txtnumber", "1");
+        type("txttailwaterdepth", "0");
+        type("txtaxle", "12");
+        calculate();
+        ASSERT_TRUE(saveEnabled());
+        const std::string before = output();
+        shell.scripted.clear();
+        type(row.field, row.text);
+        calculate();
+        expectOnlyError();
+        EXPECT_FALSE(saveEnabled());
+        EXPECT_TRUE(outputShown());
+        EXPECT_EQ(output(), before);
+        shell.scripted.clear();
+    }
+}
+
+TEST_F(GateWindowTest, MissingTableTakesTheErrorPath) {
+    std::filesystem::remove(folders.folders().parameter() / "ymxs2.txt");
+    choose("Optflat");
+    calculate();  // ht 3.7 lies above hc″: the submergence table is needed
+    expectOnlyError();
+    EXPECT_FALSE(saveEnabled());
+    shell.scripted.clear();
+    type("txttailwaterdepth", "0");  // free outflow does not read it
+    calculate();
+    expectOnlyInfo();
+    EXPECT_EQ(output().substr(output().find("淹没")), "淹没系数σ＝1.000");
+}
+
+TEST_F(GateWindowTest, ShippedTables) {
+    folders.installShippedTables();
+    choose("Optflat");
+    calculate();
+    expectOnlyInfo();
+    EXPECT_EQ(output(),
+              "过闸流量Q=   15.016(m/s)\r\n流量系数μ＝0.565\r\n垂直收缩系数ε＝0.620\r\n淹没系数σ＝0.671");
+}
+
+TEST_F(GateWindowTest, CancelledSaveWritesNothing) {
+    choose("Optflat");
+    calculate();
+    const auto before = std::filesystem::current_path();
+    get<QPushButton>("Cmdsavefile")->click();  // no answer queued: cancelled
+    EXPECT_EQ(shell.scripted.saveDialogs.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(folders.folders().results()));
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    EXPECT_TRUE(saveEnabled());
+}
+
+TEST_F(GateWindowTest, ReturnOpensTheMenuAndCloses) {
+    get<QPushButton>("Cmdreturn")->click();
+    QApplication::processEvents();
+    EXPECT_EQ(shell.menuOpened, 1);
+    EXPECT_EQ(shell.menuRestored, 0);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+}
+
+// Pictures of the window for a person to look at: written only when
+// TAVRUNE_GRAB_DIR names a folder.
+TEST_F(GateWindowTest, GrabPicturesWhenAsked) {
+    const char* dir = std::getenv("TAVRUNE_GRAB_DIR");
+    if (dir == nullptr) GTEST_SKIP() << "TAVRUNE_GRAB_DIR not set";
+    const std::filesystem::path out(dir);
+    window->grab().save(toQt((out / "gate-open.png").string()));
+    choose("Optare");
+    calculate();
+    QApplication::processEvents();
+    window->grab().save(toQt((out / "gate-radial.png").string()));
+}
+
+}  // namespace
+}  // namespace tavrune

@@ -1,0 +1,324 @@
+// The window 水跃 driven through its controls, with scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/result_file.h"
+#include "jump/jump_window.h"
+#include "shell/qt_text.h"
+#include "tests/support/test_folders.h"
+
+namespace tavrune {
+namespace {
+
+using testing::control;
+using testing::TestFolders;
+using testing::TestShell;
+
+std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string crlfGbk(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return toGbk(text);
+}
+
+class JumpWindowTest : public ::testing::Test {
+  protected:
+    JumpWindowTest() : shell(folders.folders()) {
+        window = new JumpWindow(shell);
+        window->show();
+        QApplication::processEvents();
+    }
+    ~JumpWindowTest() override { delete window.data(); }
+
+    template <typename T>
+    T* get(const char* name) {
+        return control<T>(window, name);
+    }
+    void type(const char* field, const char* text) {
+        get<QLineEdit>(field)->setText(QString::fromUtf8(text));
+    }
+    void choose(const char* option) { get<QRadioButton>(option)->click(); }
+    void calculate() { get<QPushButton>("Cmdcalculate")->click(); }
+    // Saves to a file in the results folder and returns its bytes.
+    std::string save(const char* name = "jump.txt") {
+        const std::filesystem::path file = folders.folders().results() / name;
+        shell.scripted.saveAnswers.push_back(toQt(file.string()));
+        get<QPushButton>("Cmdsavefile")->click();
+        return std::filesystem::exists(file) ? readBytes(file) : std::string("<no file>");
+    }
+    QString output() { return get<QLabel>("Lbloutput")->text(); }
+    bool saveEnabled() { return get<QPushButton>("Cmdsavefile")->isEnabled(); }
+
+    TestFolders folders;
+    TestShell shell;
+    QPointer<JumpWindow> window;
+};
+
+TEST_F(JumpWindowTest, OpensWithNoSectionChosen) {
+    EXPECT_EQ(window->objectName(), QStringLiteral("水跃"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("平底明渠水跃计算"));
+    for (const char* option : {"Optorthogonjumping", "Opttrpezejumping", "Optdiffusejumping"}) {
+        SCOPED_TRACE(option);
+        EXPECT_FALSE(get<QRadioButton>(option)->isChecked());
+        EXPECT_TRUE(get<QRadioButton>(option)->text().isEmpty());
+    }
+    struct Label {
+        const char* name;
+        const char* text;
+    };
+    for (const Label& label :
+         {Label{"Lblorthogonjumping", "矩形断面"}, Label{"Lbltrpezejumping", "梯形断面"},
+          Label{"Lbldiffusejumping", "扩散断面"}}) {
+        SCOPED_TRACE(label.name);
+        EXPECT_EQ(get<QLabel>(label.name)->text(), QString::fromUtf8(label.text));
+        EXPECT_FALSE(get<QLabel>(label.name)->isEnabled());
+    }
+    EXPECT_EQ(get<QGroupBox>("Frmselection")->title(), QStringLiteral("选择断面型式"));
+    EXPECT_EQ(get<QGroupBox>("Frmjumping")->title(), QStringLiteral("参数输入"));
+    EXPECT_EQ(get<QGroupBox>("Frmresult")->title(), QStringLiteral("结论输出"));
+    EXPECT_FALSE(get<QLabel>("Lbloutput")->isVisible());
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_TRUE(get<QPushButton>("Cmdcalculate")->hasFocus());
+}
+
+TEST_F(JumpWindowTest, FieldsWithCaptionsDefaultsAndTooltips) {
+    struct Field {
+        const char* label;
+        const char* caption;
+        const char* field;
+        const char* text;
+        const char* tooltip;
+    };
+    const Field fields[] = {
+        {"Lblflow", "流量(m^3/s)", "Txtflow", "6", ""},
+        {"Lblsideslope", "边坡系数m", "Txtsideslope", "1", ""},
+        {"Lblbottomwidth", "底宽b(m)", "Txtbottomwidth", "2", ""},
+        {"Lbldiffuseangle", "扩散角(度)", "Txtdiffuseangle", "", "扩散角应在0～10度之间。"},
+        {"Lblwaterdepth", "共轭水深(m)", "Txtwaterdepth", "0.4", "输入跃前水深或跃后水深。"},
+        {"Lblinwidth", "进口宽度(m)", "Txtinwidth", "", ""},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.field);
+        QLabel* label = get<QLabel>(f.label);
+        QLineEdit* field = get<QLineEdit>(f.field);
+        EXPECT_EQ(label->text(), QString::fromUtf8(f.caption));
+        EXPECT_EQ(label->buddy(), field);
+        EXPECT_EQ(field->text(), QString::fromUtf8(f.text));
+        EXPECT_EQ(field->toolTip(), QString::fromUtf8(f.tooltip));
+        EXPECT_TRUE(field->isVisible());
+    }
+}
+
+TEST_F(JumpWindowTest, EachSectionArrangesTheFields) {
+    struct Row {
+        const char* option;
+        const char* enabledLabel;
+        const char* depthCaption;
+        bool bottomWidth, sideSlope, inletWidth, diffuseAngle;
+    };
+    const Row rows[] = {
+        {"Optorthogonjumping", "Lblorthogonjumping", "共轭水深(m)", true, false, false, false},
+        {"Opttrpezejumping", "Lbltrpezejumping", "共轭水深(m)", true, true, false, false},
+        {"Optdiffusejumping", "Lbldiffusejumping", "进口水深(m)", false, false, true, true},
+        // back from the diffusing section: the depth caption is put back
+        {"Opttrpezejumping", "Lbltrpezejumping", "共轭水深(m)", true, true, false, false},
+        {"Optorthogonjumping", "Lblorthogonjumping", "共轭水深(m)", true, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.option) + " / " + row.enabledLabel);
+        choose(row.option);
+        EXPECT_TRUE(get<QRadioButton>(row.option)->isChecked());
+        for (const char* label : {"Lblorthogonjumping", "Lbltrpezejumping", "Lbldiffusejumping"}) {
+            EXPECT_EQ(get<QLabel>(label)->isEnabled(), std::string(label) == row.enabledLabel)
+                << label;
+        }
+        EXPECT_EQ(get<QLabel>("Lblwaterdepth")->text(), QString::fromUtf8(row.depthCaption));
+        struct Pair {
+            const char* label;
+            const char* field;
+            bool visible;
+        };
+        for (const Pair& p :
+             {Pair{"Lblflow", "Txtflow", true}, Pair{"Lblwaterdepth", "Txtwaterdepth", true},
+              Pair{"Lblbottomwidth", "Txtbottomwidth", row.bottomWidth},
+              Pair{"Lblsideslope", "Txtsideslope", row.sideSlope},
+              Pair{"Lblinwidth", "Txtinwidth", row.inletWidth},
+              Pair{"Lbldiffuseangle", "Txtdiffuseangle", row.diffuseAngle}}) {
+            EXPECT_EQ(get<QLabel>(p.label)->isVisible(), p.visible) << p.label;
+            EXPECT_EQ(get<QLineEdit>(p.field)->isVisible(), p.visible) << p.field;
+        }
+    }
+}
+
+TEST_F(JumpWindowTest, CalculateAndSaveEachSection) {
+    struct Row {
+        const char* name;
+        const char* option;
+        std::vector<std::pair<const char*, const char*>> typed;
+        QString shown;  // the result label, one part per line
+        std::vector<std::string> saved;
+    };
+    const Row rows[] = {
+        {"rectangular defaults",
+         "Optorthogonjumping",
+         {},
+         QStringLiteral("跃后水深1.952(m)\n临界水深0.972(m)\n水跃长度10.7(m)"),
+         {"流量＝6.0(m^3/s)", "底宽＝2.0(m)", "共轭水深＝0.4(m)",
+          "跃后水深1.952(m)    临界水深0.972(m)    水跃长度10.7(m)"}},
+        {"rectangular back from 1.952",
+         "Optorthogonjumping",
+         {{"Txtwaterdepth", "1.952"}},
+         QStringLiteral("跃前水深0.400(m)\n临界水深0.972(m)\n水跃长度10.7(m)"),
+         {"流量＝6.0(m^3/s)", "底宽＝2.0(m)", "共轭水深＝1.952(m)",
+          "跃前水深0.400(m)    临界水深0.972(m)    水跃长度10.7(m)"}},
+        {"trapezoidal defaults",
+         "Opttrpezejumping",
+         {{"Txtwaterdepth", "0.4"}},
+         QStringLiteral("跃后水深1.485(m)\n临界水深0.839(m)\n水跃长度14.4(m)"),
+         {"流量＝6.0(m^3/s)", "底宽＝2.0(m)", "边坡系数m=1.0", "共轭水深＝0.4(m)",
+          "跃后水深1.485(m)    临界水深0.839(m)    水跃长度14.4(m)"}},
+        {"diffusing, inlet width 2, angle 5",
+         "Optdiffusejumping",
+         {{"Txtinwidth", "2"}, {"Txtdiffuseangle", "5"}},
+         QStringLiteral("出口水深1.746(m)\n水跃长度8.8(m)"),
+         {"流量＝6.0(m^3/s)", "进口水深h＝0.4(m)", "进口底宽b1＝2.0(m)", "出口底宽b2＝3.5354(m)",
+          "扩散角＝5.0度", "出口水深1.746(m)    水跃长度8.8(m)"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        choose(row.option);
+        for (const auto& [field, text] : row.typed) type(field, text);
+        calculate();
+        EXPECT_TRUE(shell.scripted.messages.empty());  // no box after a success
+        EXPECT_TRUE(get<QLabel>("Lbloutput")->isVisible());
+        EXPECT_EQ(output(), row.shown);
+        EXPECT_TRUE(saveEnabled());
+        EXPECT_EQ(save(), crlfGbk(row.saved));
+        ASSERT_EQ(shell.scripted.saveDialogs.size(), 1u);
+        EXPECT_EQ(shell.scripted.saveDialogs[0].title, QStringLiteral("保存计算结果"));
+        EXPECT_EQ(shell.scripted.saveDialogs[0].proposedName, QStringLiteral("计算成果"));
+        EXPECT_EQ(std::filesystem::current_path(), folders.folders().results());
+        shell.scripted.clear();
+    }
+}
+
+TEST_F(JumpWindowTest, SaveWritesTheValuesOfTheLastCalculateNotTheFields) {
+    choose("Optorthogonjumping");
+    calculate();
+    type("Txtflow", "8");
+    type("Txtwaterdepth", "0.5");
+    EXPECT_EQ(save(), crlfGbk({"流量＝6.0(m^3/s)", "底宽＝2.0(m)", "共轭水深＝0.4(m)",
+                               "跃后水深1.952(m)    临界水深0.972(m)    水跃长度10.7(m)"}));
+}
+
+TEST_F(JumpWindowTest, CalculateWithNoSectionChosenSavesAnEmptyFile) {
+    calculate();
+    EXPECT_TRUE(shell.scripted.messages.empty());
+    EXPECT_TRUE(get<QLabel>("Lbloutput")->isVisible());
+    EXPECT_EQ(output(), QStringLiteral("水深0.000(m)\n临界水深0.000(m)\n水跃长度.0(m)"));
+    EXPECT_TRUE(saveEnabled());
+    const std::filesystem::path file = folders.folders().results() / "empty.txt";
+    {
+        std::ofstream old(file);
+        old << "an earlier file";
+    }
+    EXPECT_EQ(save("empty.txt"), "");
+}
+
+TEST_F(JumpWindowTest, ChoosingASectionBlanksTheResultAndDisablesSave) {
+    choose("Optdiffusejumping");
+    type("Txtinwidth", "2");
+    type("Txtdiffuseangle", "5");
+    calculate();
+    ASSERT_TRUE(saveEnabled());
+    choose("Opttrpezejumping");
+    EXPECT_EQ(get<QLabel>("Lblwaterdepth")->text(), QStringLiteral("共轭水深(m)"));
+    EXPECT_EQ(output(), QStringLiteral(" "));
+    EXPECT_TRUE(get<QLabel>("Lbloutput")->isVisible());  // its visibility is not changed
+    EXPECT_FALSE(saveEnabled());
+}
+
+TEST_F(JumpWindowTest, FailureRightAfterChoosingShowsTheErrorBoxAndEnablesSave) {
+    struct Row {
+        const char* name;
+        const char* option;
+        std::vector<std::pair<const char*, const char*>> typed;
+    };
+    const Row rows[] = {
+        {"diffusing with empty width and angle", "Optdiffusejumping", {}},
+        {"diffusing inflow not supercritical",
+         "Optdiffusejumping",
+         {{"Txtinwidth", "2"}, {"Txtdiffuseangle", "5"}, {"Txtwaterdepth", "1.5"}}},
+        {"rectangular with empty fields",
+         "Optorthogonjumping",
+         {{"Txtflow", ""}, {"Txtbottomwidth", ""}, {"Txtwaterdepth", ""}}},
+        {"trapezoidal with a discharge that overflows", "Opttrpezejumping", {{"Txtflow", "1e39"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        window->close();
+        delete window.data();
+        window = new JumpWindow(shell);
+        window->show();
+        shell.scripted.clear();
+
+        choose(row.option);
+        for (const auto& [field, text] : row.typed) type(field, text);
+        calculate();
+        ASSERT_EQ(shell.scripted.messages.size(), 1u);
+        EXPECT_EQ(shell.scripted.messages[0].text,
+                  QStringLiteral("输入的计算数据有错误或不满足计算要求！"));
+        EXPECT_EQ(shell.scripted.messages[0].title, QStringLiteral("错误"));
+        EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Error);
+        EXPECT_TRUE(saveEnabled());
+        EXPECT_FALSE(get<QLabel>("Lbloutput")->isVisible());  // keeps its visibility
+        EXPECT_EQ(output(), QStringLiteral(" "));
+    }
+}
+
+TEST_F(JumpWindowTest, FailureAfterASuccessKeepsTheOldResultOnView) {
+    choose("Optorthogonjumping");
+    calculate();
+    type("Txtbottomwidth", "0");
+    calculate();
+    ASSERT_EQ(shell.scripted.messages.size(), 1u);
+    EXPECT_EQ(shell.scripted.messages[0].title, QStringLiteral("错误"));
+    EXPECT_TRUE(get<QLabel>("Lbloutput")->isVisible());
+    EXPECT_EQ(output(), QStringLiteral("跃后水深1.952(m)\n临界水深0.972(m)\n水跃长度10.7(m)"));
+    EXPECT_TRUE(saveEnabled());
+    // Save writes the values as the failing Calculate left them: every field
+    // was read before the engine failed.
+    EXPECT_EQ(save(), crlfGbk({"流量＝6.0(m^3/s)", "底宽＝0.0(m)", "共轭水深＝0.4(m)",
+                               "跃后水深1.952(m)    临界水深0.972(m)    水跃长度10.7(m)"}));
+}
+
+TEST_F(JumpWindowTest, CancelledSaveWritesNothing) {
+    choose("Optorthogonjumping");
+    calculate();
+    const std::filesystem::path before = std::filesystem::current_path();
+    get<QPushButton>("Cmdsavefile")->click();  // no answer queued: Cancel
+    EXPECT_EQ(shell.scripted.saveDialogs.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_empty(folders.folders().results()));
+    EXPECT_EQ(std::filesystem::current_path(), before);
+    EXPECT_TRUE(saveEnabled());
+}
+
+}  // namespace
+}  // namespace tavrune

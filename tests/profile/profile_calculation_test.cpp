@@ -1,0 +1,225 @@
+// The Calculate steps without the window: input check, work-file lines and
+// list lines.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/calculation_error.h"
+#include "common/result_file.h"
+#include "profile/profile_calculation.h"
+
+namespace tavrune::profile {
+namespace {
+
+struct Collected final : ProfileDisplay {
+    std::vector<std::string> list;
+    std::vector<std::string> steps;
+    std::size_t rows = 0;
+    void beginResults() override { steps.push_back("begin"); }
+    void showNormalDepth(std::string_view caption) override { steps.emplace_back(caption); }
+    void showProfileType(std::string_view type, std::string_view critical) override {
+        steps.emplace_back(type);
+        steps.emplace_back(critical);
+    }
+    void addListLine(std::string_view line) override { list.emplace_back(line); }
+    void addRow(const ProfileRow&) override { ++rows; }
+};
+
+struct Outcome {
+    ProfileValues values;
+    Collected display;
+    std::string bytes;  // the work file, GBK with CR LF
+    bool failed = false;
+
+    // The work file's lines in UTF-8, without their CR LF.
+    std::vector<std::string> lines() const {
+        std::vector<std::string> result;
+        const std::string text = fromGbk(bytes);
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+            result.push_back(text.substr(start, end - start));
+        }
+        EXPECT_EQ(start, text.size()) << "the work file ends with CR LF";
+        return result;
+    }
+};
+
+Outcome calculate(const ProfileFields& fields, std::optional<float> bedSlope = 0.0224f) {
+    Outcome out;
+    std::ostringstream file;
+    try {
+        readProfileInputs(fields, bedSlope, out.values);
+        ResultFileWriter writer(file);
+        runProfile(out.values, writer, out.display);
+        writer.close();
+    } catch (const CalculationError&) {
+        out.failed = true;
+    }
+    out.bytes = file.str();
+    return out;
+}
+
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+TEST(ProfileWorkFile, DefaultCaseHeadLines) {
+    const Outcome out = calculate({});
+    ASSERT_FALSE(out.failed);
+    const std::vector<std::string> lines = out.lines();
+    const std::vector<std::string> head{
+        "流量Q=46.0m^3/s", "渠道底宽b=6.0m", "起始水深h=3.6m", "流程长L=10000.0m",
+        "渠道糙率n=0.014", "渠道边坡m=0.0", "渠道底坡i＝0.0224", "正常水深h0＝0.911(m)",
+        "临界水深hk=1.817(m)", "A2型降水曲线", "",
+        "水深(m)" + blanks(5) + "流段长(m)" + blanks(1) + "流程长(m)" + blanks(3) + "水力半径(m)",
+        blanks(44) + "流速(m/s)" + blanks(3) + "谢才系数" + blanks(2) + "断面比能(m)",
+        blanks(76) + "水力坡度",
+    };
+    ASSERT_GT(lines.size(), head.size());
+    for (std::size_t k = 0; k < head.size(); ++k) EXPECT_EQ(lines[k], head[k]) << "line " << k + 1;
+    EXPECT_EQ(out.display.steps,
+              (std::vector<std::string>{"begin", "正常水深h0＝0.911(m)", "A2型降水曲线",
+                                        "临界水深hk=1.817(m)"}));
+}
+
+TEST(ProfileWorkFile, HeadingBytesInGbk) {
+    const Outcome out = calculate({});
+    // "水深(m)" in GBK: 水 CB AE, 深 C9 EE; the heading starts right after the empty line.
+    const std::string emptyThenHeading = "\r\n\r\n\xCB\xAE\xC9\xEE(m)     ";
+    EXPECT_NE(out.bytes.find(emptyThenHeading), std::string::npos);
+    EXPECT_EQ(out.bytes.find("\xEF\xBB\xBF"), std::string::npos) << "no byte-order mark";
+}
+
+TEST(ProfileWorkFile, FirstDataLineInPrintZones) {
+    const Outcome out = calculate({});
+    const std::vector<std::string> lines = out.lines();
+    ASSERT_GT(lines.size(), 14u);
+    // Values at columns 1, 15, 29, 43, 57, 71, 85 and 99; the last ends the line.
+    const char* values[] = {"3.6", "0.0", "0.0", "1.636", "2.13", "77.539", "3.83", "0.000461"};
+    std::string expected;
+    for (const char* v : values) {
+        if (!expected.empty()) expected.resize(((expected.size() / 14) + 1) * 14, ' ');
+        expected += v;
+    }
+    EXPECT_EQ(lines[14], expected);
+}
+
+TEST(ProfileWorkFile, DefaultCaseEndsWithTheStopLines) {
+    const Outcome out = calculate({});
+    const std::vector<std::string> lines = out.lines();
+    EXPECT_EQ(lines.back(), "以后可能是急变流或已经接近正常水深，计算停止！");
+    EXPECT_EQ(lines.size(), 14u + 58u + 1u);
+    ASSERT_EQ(out.display.list.size(), 58u + 2u);
+    EXPECT_EQ(out.display.list.front(), "   3.600" + blanks(13) + "0.00" + blanks(13) + "0.00");
+    EXPECT_EQ(out.display.list[out.display.list.size() - 2], "以后可能是急变流或已接近");
+    EXPECT_EQ(out.display.list.back(), "正常水深，计算停止");
+    EXPECT_EQ(out.display.rows, 58u);
+    EXPECT_EQ(*out.values.normalDepth, 0.910801888f);
+    EXPECT_EQ(out.values.profile->type, ProfileType::A2);
+}
+
+TEST(ProfileWorkFile, FlowLengthStopLine) {
+    // i = 0: B0, 78 rows, the last section placed at −10000.
+    const Outcome out = calculate({}, 0.0f);
+    ASSERT_FALSE(out.failed);
+    const std::vector<std::string> lines = out.lines();
+    EXPECT_EQ(lines[7], "无正常水深");
+    EXPECT_EQ(lines[9], "B0型降水曲线");
+    EXPECT_EQ(lines.size(), 14u + 78u + 1u);
+    // hL in zone 1, zone 2 empty, −10000 as a plain number with its trailing blank.
+    EXPECT_EQ(lines.back(), "5.911" + blanks(23) + "-10000 ");
+    ASSERT_EQ(out.display.list.size(), 79u);
+    EXPECT_EQ(out.display.list.back(), "   5.911     -3.77 -10000.00");
+    EXPECT_EQ(*out.values.normalDepth, 0.0f);
+}
+
+struct InvalidCase {
+    const char* name;
+    ProfileFields fields;
+    std::optional<float> bedSlope;
+};
+
+ProfileFields with(std::string ProfileFields::*field, std::string text) {
+    ProfileFields fields;
+    fields.*field = std::move(text);
+    return fields;
+}
+
+const InvalidCase kInvalidCases[] = {
+    {"n = 1", with(&ProfileFields::roughness, "1"), 0.0224f},
+    {"n = 0", with(&ProfileFields::roughness, "0"), 0.0224f},
+    {"depth step 0", with(&ProfileFields::changeDepth, "0"), 0.0224f},
+    {"flow length 0", with(&ProfileFields::flowLength, ""), 0.0224f},
+    {"side slope negative (pasted)", with(&ProfileFields::sideSlope, "-1"), 0.0224f},
+    {"discharge 0", with(&ProfileFields::flow, "0"), 0.0224f},
+    {"bottom width 0", with(&ProfileFields::bottomWidth, "0"), 0.0224f},
+    {"start depth 0", with(&ProfileFields::controlDepth, "."), 0.0224f},
+    {"number overflows", with(&ProfileFields::flow, "1e400"), 0.0224f},
+    {"beyond single range", with(&ProfileFields::flowLength, "1e39"), 0.0224f},
+    {"bed slope unreadable", ProfileFields{}, std::nullopt},
+};
+
+TEST(ProfileInputCheck, InvalidInputsWriteNothing) {
+    for (const InvalidCase& c : kInvalidCases) {
+        SCOPED_TRACE(c.name);
+        const Outcome out = calculate(c.fields, c.bedSlope);
+        EXPECT_TRUE(out.failed);
+        EXPECT_TRUE(out.bytes.empty());
+        EXPECT_TRUE(out.display.steps.empty());
+    }
+}
+
+TEST(ProfileInputCheck, ValuesReadInOrderAndStepInMetres) {
+    ProfileFields fields;
+    fields.changeDepth = "5";
+    ProfileValues values;
+    readProfileInputs(fields, -0.001f, values);
+    EXPECT_EQ(*values.depthStep, 0.05f);
+    EXPECT_EQ(*values.discharge, 46.0f);
+    EXPECT_EQ(*values.bedSlope, -0.001f);
+    // A negative bed slope passes the check and gives an adverse type.
+    const Outcome out = calculate(fields, -0.001f);
+    ASSERT_FALSE(out.failed);
+    EXPECT_EQ(out.lines()[9], "B'型降水曲线");
+}
+
+struct ListLineCase {
+    const char* name;
+    float depth, segment, length;
+    int width;
+    const char* expected;  // nullptr: the blank count is negative, which fails
+};
+
+const ListLineCase kListLines[] = {
+    {"row", 3.6f, 0, 0, 17, "   3.600             0.00             0.00"},
+    {"widest depth", 999.999f, -1.25f, -12.5f, 17, " 999.999            -1.25           -12.50"},
+    {"depth too wide", 1000.0f, 0, 0, 17, nullptr},
+    {"wide row length", 1, 99999999.0f, 0, 17, "   1.000     100000000.00             0.00"},
+    {"row length too wide", 1, 0, 1e15f, 17, nullptr},
+    {"final row", 5.911f, -3.766f, -10000.0f, 10, "   5.911     -3.77 -10000.00"},
+    {"widest final length", 5.911f, -3.766f, -100000.0f, 10, "   5.911     -3.77-100000.00"},
+    {"final row length too wide", 5.911f, -3.766f, -1000000.0f, 10, nullptr},
+};
+
+TEST(ProfileListLine, RightAlignedOrFailing) {
+    for (const ListLineCase& c : kListLines) {
+        SCOPED_TRACE(c.name);
+        if (c.expected == nullptr) {
+            EXPECT_THROW(listLine(c.depth, c.segment, c.length, c.width), CalculationError);
+        } else {
+            EXPECT_EQ(listLine(c.depth, c.segment, c.length, c.width), c.expected);
+        }
+    }
+}
+
+TEST(ProfileListLine, TooWideDepthFailsTheCalculationAfterTheHeadLines) {
+    ProfileFields fields;
+    fields.controlDepth = "1000";
+    const Outcome out = calculate(fields);
+    EXPECT_TRUE(out.failed);
+    EXPECT_EQ(out.lines().size(), 14u);  // head lines written, no row line
+    EXPECT_TRUE(out.values.profile.has_value());
+}
+
+}  // namespace
+}  // namespace tavrune::profile

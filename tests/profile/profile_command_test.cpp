@@ -1,0 +1,79 @@
+// tavrune-cli profile: JSON document, report lines and --save bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "cli/commands.h"
+#include "common/result_file.h"
+
+namespace tavrune::cli {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out, err;
+};
+
+CliRun profile(const Args& args) {
+    std::ostringstream out, err;
+    const int status = runProfile(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(ProfileCommand, JsonReportsTypeAndEndDepthClosing) {
+    const CliRun run = profile({"--json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string& json = run.out;
+    EXPECT_NE(json.find("\"calculator\": \"profile\""), std::string::npos) << json.substr(0, 300);
+    EXPECT_NE(json.find("\"ok\": true"), std::string::npos);
+    EXPECT_NE(json.find("\"profileType\": \"A2型降水曲线\""), std::string::npos);
+    EXPECT_NE(json.find("\"directionSign\": -1"), std::string::npos);
+    EXPECT_NE(json.find("\"closing\": {\"kind\": \"endDepth\"}"), std::string::npos);
+    EXPECT_NE(json.find("\"lbloutput\": \"A2型降水曲线\""), std::string::npos);
+    EXPECT_NE(json.find("\"rows\": [[3.6, 0, 0, "), std::string::npos);
+    EXPECT_NE(json.find("\"正常水深，计算停止\"]"), std::string::npos);
+}
+
+TEST(ProfileCommand, JsonFlowLengthClosing) {
+    const CliRun run = profile({"--json", "--bed-slope", "0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"kind\": \"flowLength\""), std::string::npos);
+    EXPECT_NE(run.out.find("\"length\": -10000"), std::string::npos);
+    EXPECT_NE(run.out.find("\"profileType\": \"B0型降水曲线\""), std::string::npos);
+}
+
+TEST(ProfileCommand, SaveWritesTheWorkFileBytes) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("tavrune-profile-cli-" + std::to_string(::getpid()) + ".txt");
+    const CliRun run = profile({"--save", file.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::filesystem::remove(file);
+    EXPECT_EQ(bytes.rfind(toGbk("流量Q=46.0m^3/s\r\n渠道底宽b=6.0m\r\n"), 0), 0u);
+    const std::string stop = toGbk("\r\n以后可能是急变流或已经接近正常水深，计算停止！\r\n");
+    ASSERT_GT(bytes.size(), stop.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - stop.size()), stop);
+    // Without --json the report is the work file in UTF-8, line by line.
+    EXPECT_EQ(run.out.rfind("流量Q=46.0m^3/s\n渠道底宽b=6.0m\n", 0), 0u);
+}
+
+TEST(ProfileCommand, InvalidInputFailsWithTheErrorText) {
+    const CliRun run = profile({"--roughness", "1", "--json"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "输入的计算数据有错误或不满足计算要求\n");
+    EXPECT_NE(run.out.find("\"ok\": false"), std::string::npos);
+    EXPECT_EQ(run.out.find("\"rows\""), std::string::npos);
+}
+
+TEST(ProfileCommand, UnknownOptionIsAUsageError) {
+    EXPECT_EQ(profile({"--flow", "3"}).status, 2);
+}
+
+}  // namespace
+}  // namespace tavrune::cli

@@ -1,0 +1,300 @@
+// The window 柱状体水面线 driven through its controls with scripted dialogs.
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "profile/profile_window.h"
+#include "shell/qt_text.h"
+#include "tests/support/test_folders.h"
+
+namespace tavrune {
+namespace {
+
+using testing::TestFolders;
+using testing::TestShell;
+using testing::control;
+
+const QString kInfo = QStringLiteral("计算完毕！——请及时存盘！");
+const QString kError = QStringLiteral("输入的计算数据有错误或不满足计算要求");
+
+const char* const kFilteredFields[] = {"Txtflow", "txtbottomwidth", "txtcontroldepth",
+                                       "txtflowlength", "txtchangedepth", "txtsideslope",
+                                       "txtroughness"};
+
+std::string readBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ProfileWindowTest : public ::testing::Test {
+protected:
+    ProfileWindowTest() : shell(folders.folders()) {
+        window = new ProfileWindow(shell);
+        window->show();
+        QApplication::setActiveWindow(window);
+    }
+    ~ProfileWindowTest() override { delete window.data(); }
+
+    QLineEdit* field(const char* name) { return control<QLineEdit>(window, name); }
+    QLabel* label(const char* name) { return control<QLabel>(window, name); }
+    QPushButton* button(const char* name) { return control<QPushButton>(window, name); }
+    QListView* list() { return control<QListView>(window, "lstmessage"); }
+
+    void setText(const char* name, const QString& text) { field(name)->setText(text); }
+    void calculate() { button("Cmdclulate")->click(); }
+    std::string captionOf(const char* name) { return caption(label(name)); }
+
+    std::vector<std::string> listLines() {
+        std::vector<std::string> lines;
+        QAbstractItemModel* model = list()->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            lines.push_back(toCore(model->index(row, 0).data().toString()));
+        }
+        return lines;
+    }
+
+    std::filesystem::path workFile() const { return folders.folders().results() / "ls.txt"; }
+
+    // Saves to 计算成果 in the application folder; returns the saved bytes.
+    std::string save() {
+        const std::filesystem::path file = folders.folders().application / "计算成果";
+        shell.scripted.saveAnswers.push_back(toQt(file.string()));
+        button("Cmdsavefile")->click();
+        return readBytes(file);
+    }
+
+    // A key pressed in a control, as the keyboard delivers it.
+    void press(QWidget* target, int key, const QString& text = QString(),
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+        QApplication::sendEvent(target, &down);
+        QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+        QApplication::sendEvent(target, &up);
+    }
+
+    TestFolders folders;
+    TestShell shell;
+    QPointer<ProfileWindow> window;
+};
+
+TEST_F(ProfileWindowTest, OpensWithDefaultsAndResultsHidden) {
+    EXPECT_EQ(window->objectName(), QStringLiteral("柱状体水面线"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("柱状体水面线计算"));
+    struct Field {
+        const char* name;
+        const char* label;
+        const char* caption;
+        const char* text;
+    };
+    const Field fields[] = {
+        {"Txtflow", "Lblflow", "流量Q(m3/s)", "46"},
+        {"txtbottomwidth", "lblbottomwith", "渠道底宽b(m)", "6"},
+        {"txtcontroldepth", "lblcontroldepth", "起始水深h(m)", "3.6"},
+        {"txtflowlength", "lblflowlength", "流程长L(m)", "10000"},
+        {"txtchangedepth", "lblchangedepth", "水深变化量△h(cm)", "3"},
+        {"txtsideslope", "lblsideslope", "边坡系数(m)", "0"},
+        {"txtroughness", "lblroughness", "糙率(n)", "0.014"},
+        {"txtbottomslope", "lblbottomslope", "底坡(i)", "0.0224"},
+    };
+    for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(toCore(field(f.name)->text()), f.text);
+        EXPECT_EQ(captionOf(f.label), f.caption);
+        EXPECT_EQ(label(f.label)->buddy(), field(f.name));
+    }
+    EXPECT_EQ(toCore(field("txtcontroldepth")->toolTip()), "如果起始水深在某些急变流段，可能导致错误！");
+    EXPECT_EQ(toCore(field("txtbottomslope")->toolTip()), "输入数值或分式。");
+    EXPECT_EQ(toCore(list()->toolTip()), "如果流段长、流程长是负值时，表示逆水流向！");
+    for (const char* hidden : {"Lblmessage", "lblnormaldepth", "lblcriticaldepth", "lbloutput"}) {
+        EXPECT_FALSE(label(hidden)->isVisible()) << hidden;
+    }
+    EXPECT_EQ(captionOf("Lblmessage"), "水深(m)   流段长(m)   流程长(m)");
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_FALSE(button("Cmdsavefile")->isEnabled());
+    EXPECT_EQ(button("Cmdclulate")->text(), QStringLiteral("计 算"));
+    EXPECT_EQ(button("Command1")->text(), QStringLiteral("结 束"));
+    EXPECT_TRUE(field("Txtflow")->hasFocus());
+    EXPECT_EQ(window->bedSlope(), 0.0224f);
+}
+
+TEST_F(ProfileWindowTest, DefaultCalculationShowsResultsAndSaveCopiesTheWorkFile) {
+    calculate();
+    ASSERT_EQ(shell.scripted.messages.size(), 1u);
+    EXPECT_EQ(shell.scripted.messages[0].text, kInfo);
+    EXPECT_EQ(shell.scripted.messages[0].title, QStringLiteral("提 示"));
+
+    EXPECT_EQ(captionOf("lblnormaldepth"), "正常水深h0＝0.911(m)");
+    EXPECT_EQ(captionOf("lblcriticaldepth"), "临界水深hk=1.817(m)");
+    EXPECT_EQ(captionOf("lbloutput"), "A2型降水曲线");
+    for (const char* shown : {"Lblmessage", "lblnormaldepth", "lblcriticaldepth", "lbloutput"}) {
+        EXPECT_TRUE(label(shown)->isVisible()) << shown;
+    }
+    EXPECT_TRUE(list()->isVisible());
+    EXPECT_TRUE(button("Cmdsavefile")->isEnabled());
+
+    const std::vector<std::string> lines = listLines();
+    ASSERT_EQ(lines.size(), 60u);
+    EXPECT_EQ(lines.front(), "   3.600             0.00             0.00");
+    EXPECT_EQ(lines[58], "以后可能是急变流或已接近");
+    EXPECT_EQ(lines[59], "正常水深，计算停止");
+
+    const std::string work = readBytes(workFile());
+    EXPECT_EQ(work.rfind("\xC1\xF7\xC1\xBFQ=46.0m^3/s\r\n", 0), 0u) << "starts with 流量Q= in GBK";
+    const std::string saved = save();
+    EXPECT_EQ(saved, work);
+    EXPECT_EQ(std::filesystem::current_path(), folders.folders().results());
+}
+
+struct InvalidInput {
+    const char* name;
+    const char* field;
+    const char* text;
+};
+
+const InvalidInput kInvalidInputs[] = {
+    {"n = 1", "txtroughness", "1"},
+    {"n = 0", "txtroughness", "0"},
+    {"depth step 0", "txtchangedepth", "0"},
+    {"flow length 0", "txtflowlength", "0"},
+    {"side slope negative (pasted)", "txtsideslope", "-1"},
+    {"bed slope overflows", "txtbottomslope", "1e400"},
+};
+
+TEST_F(ProfileWindowTest, InvalidInputsLeaveWorkFileAndSaveAlone) {
+    const std::string sentinel = "earlier work file\r\n";
+    for (const InvalidInput& c : kInvalidInputs) {
+        SCOPED_TRACE(c.name);
+        { std::ofstream(workFile(), std::ios::binary) << sentinel; }
+        setText("Txtflow", QStringLiteral("46"));
+        setText("txtroughness", QStringLiteral("0.014"));
+        setText("txtchangedepth", QStringLiteral("3"));
+        setText("txtflowlength", QStringLiteral("10000"));
+        setText("txtsideslope", QStringLiteral("0"));
+        setText("txtbottomslope", QStringLiteral("0.0224"));
+        setText(c.field, QString::fromUtf8(c.text));
+        shell.scripted.messages.clear();
+        calculate();
+        ASSERT_EQ(shell.scripted.messages.size(), 1u);
+        EXPECT_EQ(shell.scripted.messages[0].text, kError);
+        EXPECT_EQ(shell.scripted.messages[0].title, QStringLiteral("错误"));
+        EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Error);
+        EXPECT_EQ(readBytes(workFile()), sentinel);
+        EXPECT_FALSE(button("Cmdsavefile")->isEnabled());
+        EXPECT_FALSE(list()->isVisible());
+        EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    }
+}
+
+TEST_F(ProfileWindowTest, InvalidSecondCalculationKeepsSaveAndTheEarlierWorkFile) {
+    calculate();
+    const std::string work = readBytes(workFile());
+    setText("txtroughness", QStringLiteral("1"));
+    calculate();
+    ASSERT_EQ(shell.scripted.messages.size(), 2u);
+    EXPECT_EQ(shell.scripted.messages[1].text, kError);
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_FALSE(label("Lblmessage")->isVisible());
+    EXPECT_FALSE(label("lblnormaldepth")->isVisible());
+    EXPECT_FALSE(label("lblcriticaldepth")->isVisible());
+    EXPECT_TRUE(label("lbloutput")->isVisible());
+    EXPECT_EQ(captionOf("lbloutput"), "A2型降水曲线");
+    EXPECT_TRUE(button("Cmdsavefile")->isEnabled());
+    EXPECT_EQ(readBytes(workFile()), work);
+    EXPECT_EQ(save(), work);
+}
+
+TEST_F(ProfileWindowTest, FailureDuringTheTableLeavesSaveDisabled) {
+    calculate();
+    ASSERT_TRUE(button("Cmdsavefile")->isEnabled());
+    // 1000 m does not fit the list's depth column: fails after the type is shown.
+    setText("txtcontroldepth", QStringLiteral("1000"));
+    calculate();
+    ASSERT_EQ(shell.scripted.messages.size(), 2u);
+    EXPECT_EQ(shell.scripted.messages[1].text, kError);
+    EXPECT_FALSE(button("Cmdsavefile")->isEnabled());
+    EXPECT_FALSE(list()->isVisible());
+    EXPECT_TRUE(label("lbloutput")->isVisible());
+    EXPECT_EQ(captionOf("lbloutput"), "A2型降水曲线");
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(ProfileWindowTest, FlowLengthStopEndsTheList) {
+    setText("txtbottomslope", QStringLiteral("0"));
+    calculate();
+    EXPECT_EQ(captionOf("lblnormaldepth"), "无正常水深");
+    EXPECT_EQ(captionOf("lbloutput"), "B0型降水曲线");
+    const std::vector<std::string> lines = listLines();
+    ASSERT_EQ(lines.size(), 79u);
+    EXPECT_EQ(lines.back(), "   5.911     -3.77 -10000.00");
+}
+
+TEST_F(ProfileWindowTest, KeyFilterPassesDigitsPointAndBackspaceOnly) {
+    for (const char* name : kFilteredFields) {
+        SCOPED_TRACE(name);
+        QLineEdit* f = field(name);
+        f->setFocus();
+        f->clear();
+        press(f, Qt::Key_1, QStringLiteral("1"));
+        press(f, Qt::Key_A, QStringLiteral("a"));
+        press(f, Qt::Key_Minus, QStringLiteral("-"));
+        press(f, Qt::Key_Slash, QStringLiteral("/"));
+        press(f, Qt::Key_Space, QStringLiteral(" "));
+        press(f, Qt::Key_Period, QStringLiteral("."));
+        press(f, Qt::Key_5, QStringLiteral("5"));
+        press(f, Qt::Key_9, QStringLiteral("9"));
+        press(f, Qt::Key_Backspace, QStringLiteral("\b"));
+        EXPECT_EQ(f->text(), QStringLiteral("1.5"));
+    }
+    // The bed slope has no filter: a minus sign and a fraction can be typed.
+    QLineEdit* slope = field("txtbottomslope");
+    slope->setFocus();
+    slope->clear();
+    for (const QChar c : QStringLiteral("-1/1000")) press(slope, 0, QString(c));
+    EXPECT_EQ(slope->text(), QStringLiteral("-1/1000"));
+    EXPECT_EQ(window->bedSlope(), -0.001f);
+}
+
+TEST_F(ProfileWindowTest, EnterWalksTheFields) {
+    const char* const order[] = {"Txtflow", "txtbottomwidth", "txtcontroldepth", "txtflowlength",
+                                 "txtchangedepth", "txtsideslope", "txtroughness",
+                                 "txtbottomslope"};
+    field(order[0])->setFocus();
+    for (std::size_t k = 0; k + 1 < std::size(order); ++k) {
+        SCOPED_TRACE(order[k]);
+        ASSERT_TRUE(field(order[k])->hasFocus());
+        press(field(order[k]), k % 2 == 0 ? Qt::Key_Return : Qt::Key_Enter, QStringLiteral("\r"));
+        EXPECT_TRUE(field(order[k + 1])->hasFocus());
+        EXPECT_FALSE(field(order[k])->text().contains(QLatin1Char('\r')));
+    }
+}
+
+TEST_F(ProfileWindowTest, BedSlopeFollowsEveryChange) {
+    setText("txtbottomslope", QStringLiteral("1/500"));
+    EXPECT_EQ(window->bedSlope(), 0.002f);
+    setText("txtbottomslope", QStringLiteral("abc"));
+    EXPECT_EQ(window->bedSlope(), 0.0f);
+    setText("txtbottomslope", QStringLiteral("-1/1000"));
+    calculate();
+    EXPECT_EQ(captionOf("lbloutput"), "B'型降水曲线");
+}
+
+TEST_F(ProfileWindowTest, ReturnRestoresTheMenu) {
+    button("Cmdreturn")->click();
+    EXPECT_EQ(shell.menuOpened, 1);
+    EXPECT_EQ(shell.menuRestored, 1);
+}
+
+}  // namespace
+}  // namespace tavrune

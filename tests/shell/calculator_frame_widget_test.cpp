@@ -1,0 +1,417 @@
+// The frame every calculator window shares, through a tiny window built on it:
+// the save action, the catch-all error path, Return and End, and the focus
+// rule when the window is first shown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/calculation_error.h"
+#include "common/result_file.h"
+#include "shell/calculator_frame.h"
+#include "shell/qt_text.h"
+#include "tests/support/test_folders.h"
+
+namespace tavrune {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::control;
+using testing::TestFolders;
+using testing::TestShell;
+
+// A window with one field and one result label. Calculate either succeeds
+// (result shown, Save enabled, info box) or fails after assigning a value.
+class TinyWindow final : public CalculatorFrame {
+public:
+    TinyWindow(Shell& shell, FrameSettings settings) : CalculatorFrame(shell, std::move(settings)) {
+        auto* layout = new QVBoxLayout(contentArea());
+        auto* caption = new QLabel(QStringLiteral("流量"), contentArea());
+        field = new QLineEdit(QStringLiteral("2.7"), contentArea());
+        field->setObjectName(QStringLiteral("Txtflow"));
+        caption->setBuddy(field);
+        result = new QLabel(contentArea());
+        result->setObjectName(QStringLiteral("Lbloutput"));
+        layout->addWidget(caption);
+        layout->addWidget(field);
+        layout->addWidget(result);
+        // Keyboard order: the field, then the four buttons.
+        QWidget* previous = field;
+        for (QWidget* button : {calculateButton(), saveButton(), returnButton(), endButton()}) {
+            setTabOrder(previous, button);
+            previous = button;
+        }
+    }
+
+    bool failNext = false;
+    bool failWhileWriting = false;
+    int hidden = 0;
+    QLineEdit* field;
+    QLabel* result;
+
+protected:
+    void calculate() override {
+        result->setText(QStringLiteral("partial"));
+        if (failNext) fail();
+        result->setText(QStringLiteral("2.700"));
+        saveButton()->setEnabled(true);
+        showInfoBox();
+    }
+    void hideResultsOnError() override {
+        ++hidden;
+        result->hide();
+    }
+    void writeReport(ResultFileWriter& writer) override {
+        writer.line("流量Q＝", "2.700", "(m^3/s)");
+        if (failWhileWriting) fail();
+        writer.line("水深h＝", "1.200", "(m)");
+    }
+};
+
+FrameSettings tinySettings(SaveOnError saveOnError = SaveOnError::Disable,
+                           ErrorBoxForm form = ErrorBoxForm::Form1,
+                           bool returnRestoresMenu = false) {
+    return FrameSettings{.objectName = QStringLiteral("小窗"),
+                         .caption = QStringLiteral("小窗计算"),
+                         .errorForm = form,
+                         .saveOnError = saveOnError,
+                         .returnRestoresMenu = returnRestoresMenu};
+}
+
+void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+std::vector<fs::path> filesIn(const fs::path& folder) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path());
+    return found;
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class FrameTest : public ::testing::Test {
+protected:
+    FrameTest() : shell(folders.folders()) {}
+    ~FrameTest() override {
+        delete window.data();
+        settle();
+    }
+
+    TinyWindow* open(FrameSettings settings = tinySettings()) {
+        window = new TinyWindow(shell, std::move(settings));
+        window->show();
+        return window;
+    }
+
+    void save() { window->saveButton()->click(); }
+
+    TestFolders folders;
+    TestShell shell;
+    QPointer<TinyWindow> window;
+};
+
+TEST_F(FrameTest, ButtonsHaveTheirNamesCaptionsAndStartState) {
+    open();
+    struct Button {
+        const char* name;
+        const char16_t* caption;
+        bool enabled;
+    };
+    for (const Button& b : {Button{"Cmdcalculate", u"计 算", true},
+                            Button{"Cmdsavefile", u"保 存", false},
+                            Button{"Cmdreturn", u"返 回", true},
+                            Button{"Cmdend", u"结 束", true}}) {
+        SCOPED_TRACE(b.name);
+        QPushButton* button = control<QPushButton>(window, b.name);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QString::fromUtf16(b.caption));
+        EXPECT_EQ(button->isEnabled(), b.enabled);
+        EXPECT_EQ(button->font().families().value(0), QStringLiteral("华文彩云"));
+        EXPECT_DOUBLE_EQ(button->font().pointSizeF(), 15.75);
+    }
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("小窗计算"));
+}
+
+TEST_F(FrameTest, EverySaveProposesTheNameAnew) {
+    open();
+    window->saveButton()->setEnabled(true);
+    shell.scripted.saveAnswers = {std::nullopt, std::nullopt};
+    save();
+    save();
+    ASSERT_EQ(shell.scripted.saveDialogs.size(), 2u);
+    for (const auto& dialog : shell.scripted.saveDialogs) {
+        EXPECT_EQ(dialog.proposedName, QStringLiteral("计算成果"));
+        EXPECT_EQ(dialog.title, QStringLiteral("保存计算结果"));
+        EXPECT_TRUE(dialog.filter.startsWith(QStringLiteral("文本文件")));
+        EXPECT_TRUE(dialog.filter.contains(QStringLiteral("(*.txt)")));
+    }
+}
+
+TEST_F(FrameTest, CancelWritesNothingAndChangesNothing) {
+    open();
+    fs::current_path(folders.folders().picture());
+    window->saveButton()->setEnabled(true);
+    shell.scripted.saveAnswers = {std::nullopt};
+    save();
+    EXPECT_FALSE(shell.scripted.saveDialogs.empty());
+    EXPECT_TRUE(window->saveButton()->isEnabled());
+    EXPECT_EQ(fs::current_path(), folders.folders().picture());
+    EXPECT_TRUE(filesIn(folders.folders().picture()).empty());
+    EXPECT_TRUE(filesIn(folders.folders().results()).empty());
+    EXPECT_TRUE(shell.scripted.messages.empty());
+}
+
+TEST_F(FrameTest, SavingWritesTheChosenNameWithoutExtensionAndMakesResultsCurrent) {
+    open();
+    fs::current_path(folders.folders().picture());
+    window->calculateButton()->click();
+    ASSERT_TRUE(window->saveButton()->isEnabled());
+
+    // The user confirms the proposed name in the folder the dialog shows.
+    const fs::path chosen = folders.folders().picture() / "计算成果";
+    shell.scripted.saveAnswers = {toQt(chosen.string())};
+    save();
+    EXPECT_TRUE(fs::is_regular_file(chosen));
+    EXPECT_EQ(filesIn(folders.folders().picture()), std::vector<fs::path>{chosen})
+        << "exactly one file, with no extension added";
+    EXPECT_EQ(bytesOf(chosen).substr(0, 2), toGbk("流"));
+    EXPECT_EQ(fs::current_path(), folders.folders().results());
+    EXPECT_TRUE(window->saveButton()->isEnabled());
+
+    // The next save dialog opens in the results folder and proposes the name again.
+    shell.scripted.saveAnswers = {std::nullopt};
+    save();
+    ASSERT_EQ(shell.scripted.saveDialogs.size(), 2u);
+    EXPECT_EQ(toPath(shell.scripted.saveDialogs[1].currentFolder), folders.folders().results());
+    EXPECT_EQ(shell.scripted.saveDialogs[1].proposedName, QStringLiteral("计算成果"));
+    EXPECT_EQ(shell.scripted.messages.size(), 1u) << "only the info box of the calculation";
+}
+
+TEST_F(FrameTest, SavingReplacesAnExistingFileWithoutAQuestion) {
+    open();
+    window->calculateButton()->click();
+    const fs::path chosen = folders.folders().results() / "计算成果";
+    std::ofstream(chosen) << "an older, much longer result file than the new one\n";
+    shell.scripted.saveAnswers = {toQt(chosen.string())};
+    save();
+    const std::string written = bytesOf(chosen);
+    EXPECT_EQ(written.find("older"), std::string::npos);
+    EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
+    EXPECT_EQ(shell.scripted.messages.size(), 1u);
+}
+
+// A save that cannot create its file ends silently; the program goes on.
+struct FailedSaveCase {
+    const char* name;
+    const char* target;  // relative to the application folder
+};
+
+class FailedSaveTest : public FrameTest, public ::testing::WithParamInterface<FailedSaveCase> {};
+
+TEST_P(FailedSaveTest, EndsSilently) {
+    const FailedSaveCase& row = GetParam();
+    SCOPED_TRACE(row.name);
+    std::ofstream(folders.folders().application / "a-file") << "x";
+    open();
+    fs::current_path(folders.folders().picture());
+    window->calculateButton()->click();
+    const std::size_t messagesBefore = shell.scripted.messages.size();
+
+    shell.scripted.saveAnswers = {toQt((folders.folders().application / row.target).string())};
+    save();
+    EXPECT_EQ(shell.scripted.messages.size(), messagesBefore) << "no message";
+    EXPECT_EQ(fs::current_path(), folders.folders().picture()) << "current folder unchanged";
+    ASSERT_FALSE(window.isNull());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->saveButton()->isEnabled());
+
+    // The program goes on: the next save works.
+    const fs::path good = folders.folders().results() / "计算成果";
+    shell.scripted.saveAnswers = {toQt(good.string())};
+    save();
+    EXPECT_TRUE(fs::is_regular_file(good));
+    EXPECT_EQ(fs::current_path(), folders.folders().results());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, FailedSaveTest,
+    ::testing::Values(FailedSaveCase{"folder_missing", "无此文件夹/计算成果"},
+                      FailedSaveCase{"name_is_a_folder", "计算结果"},
+                      FailedSaveCase{"below_a_file", "a-file/计算成果"}),
+    [](const ::testing::TestParamInfo<FailedSaveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTest, AWriteFailureKeepsWhatWasWrittenAndClosesTheFile) {
+    open();
+    window->calculateButton()->click();
+    const fs::path chosen = folders.folders().results() / "计算成果";
+    window->failWhileWriting = true;
+    shell.scripted.saveAnswers = {toQt(chosen.string())};
+    fs::current_path(folders.folders().picture());
+    save();
+    EXPECT_EQ(bytesOf(chosen), toGbk("流量Q＝2.700(m^3/s)\r\n")) << "lines before the failure";
+    EXPECT_EQ(fs::current_path(), folders.folders().picture());
+
+    // The file was closed: the next save reuses the name.
+    window->failWhileWriting = false;
+    shell.scripted.saveAnswers = {toQt(chosen.string())};
+    save();
+    EXPECT_EQ(bytesOf(chosen), toGbk("流量Q＝2.700(m^3/s)\r\n水深h＝1.200(m)\r\n"));
+}
+
+// The catch-all error path: Save as the window's setting says, results
+// hidden, exactly one error box of the window's form.
+struct ErrorPathCase {
+    const char* name;
+    SaveOnError saveOnError;
+    ErrorBoxForm form;
+    bool saveBefore;
+    bool saveAfter;
+    const char16_t* text;
+    const char16_t* title;
+};
+
+class ErrorPathTest : public FrameTest, public ::testing::WithParamInterface<ErrorPathCase> {};
+
+TEST_P(ErrorPathTest, SetsSaveAndShowsOneErrorBox) {
+    const ErrorPathCase& row = GetParam();
+    SCOPED_TRACE(row.name);
+    open(tinySettings(row.saveOnError, row.form));
+    window->saveButton()->setEnabled(row.saveBefore);
+    window->failNext = true;
+    window->calculateButton()->click();
+
+    EXPECT_EQ(window->saveButton()->isEnabled(), row.saveAfter);
+    ASSERT_EQ(shell.scripted.messages.size(), 1u);
+    EXPECT_EQ(shell.scripted.messages[0].text, QString::fromUtf16(row.text));
+    EXPECT_EQ(shell.scripted.messages[0].title, QString::fromUtf16(row.title));
+    EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Error);
+    EXPECT_EQ(window->hidden, 1);
+    EXPECT_FALSE(window->result->isVisible());
+    EXPECT_EQ(window->result->text(), QStringLiteral("partial")) << "values assigned stay";
+    EXPECT_TRUE(window->isVisible()) << "the window goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Frame, ErrorPathTest,
+    ::testing::Values(
+        ErrorPathCase{"disable_form1", SaveOnError::Disable, ErrorBoxForm::Form1, true, false,
+                      u"输入的计算数据有错误或不满足计算要求！", u"错误！"},
+        ErrorPathCase{"enable_form2", SaveOnError::Enable, ErrorBoxForm::Form2, false, true,
+                      u"输入的计算数据有错误或不满足计算要求！", u"错误"},
+        ErrorPathCase{"unchanged_enabled_form3", SaveOnError::Unchanged, ErrorBoxForm::Form3,
+                      true, true, u"输入的计算数据有错误或不满足计算要求", u"错误"},
+        ErrorPathCase{"unchanged_disabled_form3", SaveOnError::Unchanged, ErrorBoxForm::Form3,
+                      false, false, u"输入的计算数据有错误或不满足计算要求", u"错误"}),
+    [](const ::testing::TestParamInfo<ErrorPathCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FrameTest, ASuccessfulCalculationShowsTheInfoBoxOnce) {
+    open();
+    window->calculateButton()->click();
+    ASSERT_EQ(shell.scripted.messages.size(), 1u);
+    EXPECT_EQ(shell.scripted.messages[0].text, QStringLiteral("计算完毕！——请及时存盘！"));
+    EXPECT_EQ(shell.scripted.messages[0].title, QStringLiteral("提 示"));
+    EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Information);
+    EXPECT_TRUE(window->saveButton()->isEnabled());
+}
+
+struct ReturnCase {
+    const char* name;
+    bool restoresMenu;
+};
+
+class ReturnTest : public FrameTest, public ::testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(ReturnTest, OpensTheMenuThenCloses) {
+    const ReturnCase& row = GetParam();
+    open(tinySettings(SaveOnError::Disable, ErrorBoxForm::Form1, row.restoresMenu));
+    window->returnButton()->click();
+    EXPECT_EQ(shell.menuOpened, 1);
+    EXPECT_EQ(shell.menuRestored, row.restoresMenu ? 1 : 0);
+    EXPECT_EQ(shell.programEnded, 0);
+    settle();
+    EXPECT_TRUE(window.isNull()) << "closing discards the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, ReturnTest,
+                         ::testing::Values(ReturnCase{"keeps_menu_state", false},
+                                           ReturnCase{"restores_menu", true}),
+                         [](const ::testing::TestParamInfo<ReturnCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(FrameTest, EndEndsTheProgram) {
+    open();
+    window->endButton()->click();
+    EXPECT_EQ(shell.programEnded, 1);
+    EXPECT_EQ(shell.menuOpened, 0);
+}
+
+TEST_F(FrameTest, TheFirstFocusableControlTakesTheFocusWhenShown) {
+    open();
+    EXPECT_EQ(window->focusWidget(), window->field);
+}
+
+// A window whose keyboard order reaches an option button first: the button
+// takes the focus, becomes selected and its Click runs.
+class OptionWindow final : public CalculatorFrame {
+public:
+    explicit OptionWindow(Shell& shell) : CalculatorFrame(shell, tinySettings()) {
+        auto* layout = new QVBoxLayout(contentArea());
+        auto* disabled = new QLineEdit(contentArea());
+        disabled->setEnabled(false);
+        auto* hiddenField = new QLineEdit(contentArea());
+        hiddenField->hide();
+        auto* frame = new QGroupBox(QStringLiteral("断面形式"), contentArea());
+        auto* frameLayout = new QVBoxLayout(frame);
+        first = new QRadioButton(QStringLiteral("矩形"), frame);
+        second = new QRadioButton(QStringLiteral("梯形"), frame);
+        frameLayout->addWidget(first);
+        frameLayout->addWidget(second);
+        auto* after = new QLineEdit(contentArea());
+        for (QWidget* w : {static_cast<QWidget*>(disabled), static_cast<QWidget*>(hiddenField),
+                           static_cast<QWidget*>(frame), static_cast<QWidget*>(after)}) {
+            layout->addWidget(w);
+        }
+        QWidget* previous = after;
+        for (QWidget* button : {calculateButton(), saveButton(), returnButton(), endButton()}) {
+            setTabOrder(previous, button);
+            previous = button;
+        }
+        connect(first, &QRadioButton::clicked, this, [this] { ++firstClicks; });
+    }
+    QRadioButton* first;
+    QRadioButton* second;
+    int firstClicks = 0;
+
+protected:
+    void calculate() override {}
+};
+
+TEST_F(FrameTest, AnOptionButtonTakingTheFocusIsSelectedAndClicked) {
+    QPointer<OptionWindow> options = new OptionWindow(shell);
+    options->show();
+    EXPECT_EQ(options->focusWidget(), options->first);
+    EXPECT_TRUE(options->first->isChecked());
+    EXPECT_EQ(options->firstClicks, 1);
+    // Shown again (restored), the rule does not run again.
+    options->hide();
+    options->show();
+    EXPECT_EQ(options->firstClicks, 1);
+    delete options.data();
+}
+
+}  // namespace
+}  // namespace tavrune

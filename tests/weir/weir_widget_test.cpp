@@ -1,0 +1,380 @@
+// The window 宽顶堰流 driven through its controls with scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/result_file.h"
+#include "shell/qt_text.h"
+#include "tests/support/test_folders.h"
+#include "tests/weir/weir_test_tables.h"
+#include "weir/weir_window.h"
+
+namespace tavrune {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::control;
+using testing::TestFolders;
+using testing::TestShell;
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Lines of a GBK work file as UTF-8, without their CR LF.
+std::vector<std::string> workLines(const fs::path& file) {
+    const std::string text = fromGbk(readBytes(file));
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find("\r\n", start);
+        if (end == std::string::npos) break;
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+class WeirWindowTest : public ::testing::Test {
+protected:
+    WeirWindowTest() : shell(folders.folders()) {
+        folders.writeParameter("ymxx1.txt", weirtest::linearTableText());
+        window = new WeirWindow(shell);
+        window->show();
+    }
+    ~WeirWindowTest() override { delete window.data(); }
+
+    template <typename T>
+    T* find(const char* name) {
+        return control<T>(window, name);
+    }
+    QLineEdit* field(const char* name) { return find<QLineEdit>(name); }
+    void click(const char* name) { find<QAbstractButton>(name)->click(); }
+    fs::path workFile() const { return folders.folders().results() / "宽顶堰流ls.txt"; }
+    QLabel* output() { return find<QLabel>("Lbloutput"); }
+    QPushButton* save() { return find<QPushButton>("Cmdsavefile"); }
+
+    // The main example: free flow, rectangular piers, right-angled entrance.
+    void enterMainExample() {
+        field("txttailwaterdepth")->setText(QStringLiteral("0"));
+        click("Optorthogoncenter");
+        click("Optrightangle");
+    }
+
+    TestFolders folders;
+    TestShell shell;
+    QPointer<WeirWindow> window;
+};
+
+TEST_F(WeirWindowTest, OpensWithRectangularSidePiersChosen) {
+    EXPECT_EQ(window->objectName(), QStringLiteral("宽顶堰流"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("宽顶堰流水力计算"));
+    auto* rectangular = find<QRadioButton>("Optorthogonside");
+    EXPECT_TRUE(rectangular->isChecked());
+    EXPECT_EQ(window->focusWidget(), rectangular);
+    for (const char* name :
+         {"Optarcside", "Optnoside", "Optorthogoncenter", "Optarccenter", "Optrightangle",
+          "Optrounderangle"}) {
+        EXPECT_FALSE(find<QRadioButton>(name)->isChecked()) << name;
+    }
+    EXPECT_EQ(caption(output()), std::string(23, ' '));
+    EXPECT_FALSE(output()->isHidden());
+    EXPECT_FALSE(save()->isEnabled());
+    EXPECT_EQ(field("Txtsidepier")->toolTip(), QStringLiteral("单孔堰流输入总宽，多孔输入净宽。"));
+    EXPECT_EQ(field("Txtborenumber")->toolTip(), QStringLiteral("对于单孔堰流，请输入1。"));
+    EXPECT_EQ(field("txttailwaterdepth")->toolTip(),
+              QStringLiteral("如果确定为自由出流，则以0代人。"));
+}
+
+TEST_F(WeirWindowTest, FieldsCarryTheirDesignTextsAndCaptions) {
+    struct Row {
+        const char* label;
+        const char* caption;
+        const char* field;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"Lbldepth", "堰上水头H(m)", "Txtdepth", "3"},
+        {"Lblbarragedepth", "上游堰高P(m)", "Txtbarragedepth", "4"},
+        {"Lbltailwaterdepth", "堰顶以上的下游水深hs(m)", "txttailwaterdepth", "2.5"},
+        {"Lblborenumber", "堰流孔数n", "Txtborenumber", "3"},
+        {"lblsidepier", "每孔净宽b(m)", "Txtsidepier", "6"},
+        {"Lblsidepierwidth", "边墩厚度(m)", "Txtsidepierwidth", "0.8"},
+        {"Lblcenterpierwidth", "中墩厚度(m)", "Txtcenterpierwidth", "0.6"},
+    };
+    for (const Row& row : rows) {
+        QLabel* label = find<QLabel>(row.label);
+        QLineEdit* edit = field(row.field);
+        ASSERT_TRUE(label && edit) << row.field;
+        EXPECT_EQ(label->text(), QString::fromUtf8(row.caption)) << row.label;
+        EXPECT_EQ(edit->text(), QString::fromUtf8(row.text)) << row.field;
+        EXPECT_EQ(label->buddy(), edit) << row.label;
+    }
+    struct FrameRow {
+        const char* name;
+        const char* caption;
+    };
+    const FrameRow frames[] = {{"Frasidepier", "边墩形状"},  {"Fracenterpier", "中墩形状"},
+                               {"Frame1", "计算参数"},       {"frabarragetype", "堰顶进口型式"},
+                               {"Fraresult", "结果输出"}};
+    for (const FrameRow& frame : frames) {
+        EXPECT_EQ(find<QGroupBox>(frame.name)->title(), QString::fromUtf8(frame.caption))
+            << frame.name;
+    }
+}
+
+TEST_F(WeirWindowTest, KeyboardOrderRunsFromTheOptionsThroughTheFieldsToTheButtons) {
+    const char* order[] = {"Optorthogonside", "Optarcside",       "Optnoside",
+                           "Optorthogoncenter", "Optarccenter",   "Optrightangle",
+                           "Optrounderangle",   "Txtdepth",       "Txtbarragedepth",
+                           "txttailwaterdepth", "Txtborenumber",  "Txtsidepier",
+                           "Txtsidepierwidth",  "Txtcenterpierwidth", "Cmdcalculate",
+                           "Cmdsavefile",       "Cmdreturn",      "Cmdend"};
+    QWidget* current = find<QWidget>(order[0]);
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        QWidget* next = current->nextInFocusChain();
+        while (next != nullptr && !(next->focusPolicy() & Qt::TabFocus)) {
+            next = next->nextInFocusChain();
+        }
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(next->objectName(), QString::fromUtf8(order[i])) << "after " << order[i - 1];
+        current = next;
+    }
+}
+
+// Each row types a bay count into the field, in order, and states what shows.
+TEST_F(WeirWindowTest, BayCountRearrangesTheControls) {
+    struct Row {
+        const char* text;
+        const char* widthCaption;
+        bool widthShown;       // lblsidepier, Txtsidepier
+        bool sideShown;        // Frasidepier, Lblsidepierwidth, Txtsidepierwidth
+        bool centreShown;      // Fracenterpier, Lblcenterpierwidth, Txtcenterpierwidth
+    };
+    const Row rows[] = {
+        {"1", "溢流净宽b(m)", true, true, false},
+        {"", "溢流净宽b(m)", false, false, false},  // n = 0: caption unchanged
+        {"2", "每孔净宽b(m)", true, true, true},
+        {"-3", "每孔净宽b(m)", false, false, false},
+        {"2.5", "每孔净宽b(m)", true, true, true},  // 2.5 reads as 2
+        {"1.4", "溢流净宽b(m)", true, true, false},
+        {"40000", "溢流净宽b(m)", true, true, false},  // beyond 16 bits: ignored
+        {"0.5", "溢流净宽b(m)", false, false, false},  // half to even: 0
+        {"3.5", "每孔净宽b(m)", true, true, true},
+    };
+    for (const Row& row : rows) {
+        field("Txtborenumber")->setText(QString::fromUtf8(row.text));
+        EXPECT_EQ(find<QLabel>("lblsidepier")->text(), QString::fromUtf8(row.widthCaption))
+            << "typed " << row.text;
+        for (const char* name : {"lblsidepier", "Txtsidepier"}) {
+            EXPECT_EQ(!find<QWidget>(name)->isHidden(), row.widthShown) << row.text << " " << name;
+        }
+        for (const char* name : {"Frasidepier", "Lblsidepierwidth", "Txtsidepierwidth"}) {
+            EXPECT_EQ(!find<QWidget>(name)->isHidden(), row.sideShown) << row.text << " " << name;
+        }
+        for (const char* name : {"Fracenterpier", "Lblcenterpierwidth", "Txtcenterpierwidth"}) {
+            EXPECT_EQ(!find<QWidget>(name)->isHidden(), row.centreShown)
+                << row.text << " " << name;
+        }
+    }
+}
+
+TEST_F(WeirWindowTest, NoSidePiersHideTheSideThickness) {
+    auto shown = [this] {
+        return !find<QWidget>("Lblsidepierwidth")->isHidden() &&
+               !find<QWidget>("Txtsidepierwidth")->isHidden();
+    };
+    auto hidden = [this] {
+        return find<QWidget>("Lblsidepierwidth")->isHidden() &&
+               find<QWidget>("Txtsidepierwidth")->isHidden();
+    };
+    click("Optnoside");
+    EXPECT_TRUE(hidden());
+    field("Txtborenumber")->setText(QStringLiteral("4"));  // a new count keeps it hidden
+    EXPECT_TRUE(hidden());
+    click("Optorthogonside");
+    EXPECT_TRUE(shown());
+    click("Optnoside");
+    click("Optarcside");
+    EXPECT_TRUE(shown());
+    // No option click touches the result label or Save.
+    EXPECT_FALSE(output()->isHidden());
+    EXPECT_FALSE(save()->isEnabled());
+}
+
+TEST_F(WeirWindowTest, MainExampleWritesTheWorkFileAndTheLabel) {
+    enterMainExample();
+    click("Cmdcalculate");
+
+    ASSERT_EQ(shell.scripted.messages.size(), 1u);
+    EXPECT_EQ(shell.scripted.messages[0].text, QStringLiteral("计算完毕！——请及时存盘！"));
+    EXPECT_EQ(shell.scripted.messages[0].title, QStringLiteral("提 示"));
+    EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Information);
+    EXPECT_TRUE(save()->isEnabled());
+    EXPECT_FALSE(output()->isHidden());
+    EXPECT_EQ(caption(output()),
+              "堰流流量Q=  137.466(m^3/s)\r\n侧收缩系数ε＝0.979\r\n淹没系数σ＝1.000\r\n"
+              "流量系数m=0.3314");
+    const std::vector<std::string> expected = {
+        "堰上水头H＝3.0(m)", "上游堰高P=4.0(m)", "堰顶以上的下游水深hs=0.0(m)",
+        "堰流孔数n＝3(m)", "每孔净宽b=6.0(m)", "边墩头部及堰顶形状系数α0＝0.19",
+        "中墩头部及堰顶形状系数α0＝0.19", "边墩厚度△＝0.8(m)", "中墩厚度d=0.6(m)",
+        "上游渠道总宽度B0=20.8(m)", "堰顶直角入口", "流量系数m=0.3314",
+        "侧收缩系数ε＝0.9794", "淹没系数σ＝1.0", "流量Q=137.466m^3/s"};
+    EXPECT_EQ(workLines(workFile()), expected);
+    ASSERT_TRUE(window->values().flow.has_value());
+    EXPECT_EQ(window->values().flow->passes, 5);
+}
+
+TEST_F(WeirWindowTest, MainExampleWithTheShippedTable) {
+    folders.installShippedTables();
+    enterMainExample();
+    click("Cmdcalculate");
+    EXPECT_TRUE(save()->isEnabled());
+    EXPECT_EQ(workLines(workFile()).back(), "流量Q=137.466m^3/s");
+}
+
+TEST_F(WeirWindowTest, CalculatingAtOnceGivesNoDischarge) {
+    click("Cmdcalculate");
+    const std::vector<std::string> lines = workLines(workFile());
+    const std::vector<std::string> expected = {
+        "堰上水头H＝3.0(m)", "上游堰高P=4.0(m)", "堰顶以上的下游水深hs=2.5(m)",
+        "堰流孔数n＝3(m)", "每孔净宽b=6.0(m)", "边墩头部及堰顶形状系数α0＝0.19",
+        "中墩头部及堰顶形状系数α0＝0.1", "边墩厚度△＝0.8(m)", "中墩厚度d=0.6(m)",
+        "上游渠道总宽度B0=20.8(m)", "流量系数m=0.0", "侧收缩系数ε＝0.984",
+        "淹没系数σ＝0.8333", "流量Q=0.000m^3/s"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(save()->isEnabled());
+}
+
+TEST_F(WeirWindowTest, HalfBayCountsReadToEven) {
+    struct Row {
+        const char* text;
+        const char* line;
+    };
+    const Row rows[] = {{"2.5", "堰流孔数n＝2(m)"}, {"3.5", "堰流孔数n＝4(m)"}};
+    for (const Row& row : rows) {
+        field("Txtborenumber")->setText(QString::fromUtf8(row.text));
+        click("Cmdcalculate");
+        const std::vector<std::string> lines = workLines(workFile());
+        ASSERT_GE(lines.size(), 4u) << row.text;
+        EXPECT_EQ(lines[3], row.line) << row.text;
+    }
+}
+
+// A failing calculation after a successful one: one error box, the label
+// hidden, Save disabled, the work file keeping the lines written before it.
+TEST_F(WeirWindowTest, ErrorPaths) {
+    struct Row {
+        const char* name;
+        const char* field;
+        const char* text;
+        std::size_t workLinesLeft;  // 0: the previous work file is untouched
+    };
+    const Row rows[] = {
+        {"0 bays with side piers", "Txtborenumber", "0", 5},
+        {"H = 0", "Txtdepth", "0", 5},
+        {"bay count beyond 16 bits", "Txtborenumber", "99999", 0},
+        {"discharge of 100000 or more", "Txtdepth", "100", 15},
+    };
+    for (const Row& row : rows) {
+        field("Txtdepth")->setText(QStringLiteral("3"));
+        field("Txtborenumber")->setText(QStringLiteral("3"));
+        field("Txtsidepier")->setText(QStringLiteral("60"));  // H 100 then gives Q >= 100000
+        enterMainExample();
+        click("Cmdcalculate");
+        ASSERT_TRUE(save()->isEnabled()) << row.name;
+        const std::string previous = readBytes(workFile());
+        shell.scripted.clear();
+
+        field(row.field)->setText(QString::fromUtf8(row.text));
+        click("Cmdcalculate");
+        ASSERT_EQ(shell.scripted.messages.size(), 1u) << row.name;
+        EXPECT_EQ(shell.scripted.messages[0].text,
+                  QStringLiteral("输入的计算数据有错误或不满足计算要求！"))
+            << row.name;
+        EXPECT_EQ(shell.scripted.messages[0].title, QStringLiteral("错误！")) << row.name;
+        EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Error) << row.name;
+        EXPECT_TRUE(output()->isHidden()) << row.name;
+        EXPECT_FALSE(save()->isEnabled()) << row.name;
+        if (row.workLinesLeft == 0) {
+            EXPECT_EQ(readBytes(workFile()), previous) << row.name;
+        } else {
+            EXPECT_EQ(workLines(workFile()).size(), row.workLinesLeft) << row.name;
+        }
+        // Save stays disabled until a calculation succeeds; then the label shows again.
+        field(row.field)->setText(QStringLiteral("3"));  // both fields were 3
+        click("Cmdcalculate");
+        EXPECT_TRUE(save()->isEnabled()) << row.name;
+        EXPECT_FALSE(output()->isHidden()) << row.name;
+        shell.scripted.clear();
+    }
+}
+
+TEST_F(WeirWindowTest, MissingTableLeavesThePreviousWorkFile) {
+    enterMainExample();
+    click("Cmdcalculate");
+    const std::string previous = readBytes(workFile());
+    fs::remove(folders.folders().parameter() / "ymxx1.txt");
+    field("Txtsidepier")->setText(QStringLiteral("7"));
+    click("Cmdcalculate");
+    EXPECT_EQ(shell.scripted.messages.back().icon, MessageIcon::Error);
+    EXPECT_EQ(readBytes(workFile()), previous);
+    EXPECT_FALSE(save()->isEnabled());
+}
+
+TEST_F(WeirWindowTest, MissingResultsFolderTakesTheErrorPath) {
+    fs::remove_all(folders.folders().results());
+    enterMainExample();
+    click("Cmdcalculate");
+    ASSERT_EQ(shell.scripted.messages.size(), 1u);
+    EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(output()->isHidden());
+    EXPECT_FALSE(save()->isEnabled());
+}
+
+TEST_F(WeirWindowTest, SaveCopiesTheWorkFile) {
+    enterMainExample();
+    click("Cmdcalculate");
+    const fs::path chosen = folders.folders().application / "保存的结果";
+    std::ofstream(chosen) << "old content";
+    shell.scripted.saveAnswers.push_back(QString::fromUtf8(chosen.string().c_str()));
+    click("Cmdsavefile");
+    ASSERT_EQ(shell.scripted.saveDialogs.size(), 1u);
+    EXPECT_EQ(shell.scripted.saveDialogs[0].title, QStringLiteral("保存计算结果"));
+    EXPECT_EQ(shell.scripted.saveDialogs[0].proposedName, QStringLiteral("计算成果"));
+    EXPECT_EQ(readBytes(chosen), readBytes(workFile()));
+    EXPECT_EQ(fs::current_path(), folders.folders().results());
+
+    // Cancel copies nothing.
+    const fs::path other = folders.folders().application / "另一个";
+    click("Cmdsavefile");
+    EXPECT_FALSE(fs::exists(other));
+    EXPECT_EQ(shell.scripted.saveDialogs.size(), 2u);
+}
+
+TEST_F(WeirWindowTest, SaveWithoutAWorkFileEndsSilently) {
+    enterMainExample();
+    click("Cmdcalculate");
+    fs::remove(workFile());
+    const fs::path chosen = folders.folders().application / "计算成果";
+    shell.scripted.clear();
+    shell.scripted.saveAnswers.push_back(QString::fromUtf8(chosen.string().c_str()));
+    click("Cmdsavefile");
+    EXPECT_FALSE(fs::exists(chosen));
+    EXPECT_TRUE(shell.scripted.messages.empty());
+}
+
+}  // namespace
+}  // namespace tavrune

@@ -1,0 +1,70 @@
+// The Calculate action of the weir window, without the window.
+//
+// Field texts and option choices in; the work-file lines out, one line as soon
+// as its value is known; then the four-line result label. The window sends the
+// lines to 计算结果/宽顶堰流ls.txt, the command line to memory. A failure part
+// way leaves the lines written so far and the values assigned so far.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "weir/weir_engine.h"
+
+namespace tavrune {
+
+class ResultFileWriter;
+
+// The texts of the input fields, by control; the defaults are the design texts.
+struct WeirFieldTexts {
+    std::string depth = "3";              // Txtdepth: H
+    std::string barrageDepth = "4";       // Txtbarragedepth: P
+    std::string tailwaterDepth = "2.5";   // txttailwaterdepth: hs
+    std::string boreNumber = "3";         // Txtborenumber: n
+    std::string sidePier = "6";           // Txtsidepier: b
+    std::string sidePierWidth = "0.8";    // Txtsidepierwidth: Δ
+    std::string centerPierWidth = "0.6";  // Txtcenterpierwidth: d
+};
+
+// The window-level values of the weir window, each present once a calculation
+// has assigned it.
+struct WeirValues {
+    std::optional<float> head;                 // H
+    std::optional<float> weirHeight;           // P
+    std::optional<float> downstreamDepth;      // hs
+    std::optional<std::int16_t> bayCount;      // n
+    std::optional<float> bayWidth;             // b
+    std::optional<float> sidePierThickness;    // Δ
+    std::optional<float> centrePierThickness;  // d
+    std::optional<LateralContraction> widths;  // ε, both α0, B0
+    std::optional<float> flowCoefficient;      // m
+    std::optional<WeirDischarge> flow;         // Q, σ and the passes run
+};
+
+// The bay count of a field text: readNumber, rounded half to even to a 16-bit
+// integer (2.5 gives 2, 3.5 gives 4). Fails beyond the 16-bit range.
+std::int16_t readBayCount(std::string_view text);
+
+// Called once, after the table was read, to create the work file; returns the
+// writer the lines go to. It may throw CalculationError (no results folder).
+using WorkFileOpener = std::function<ResultFileWriter&()>;
+
+// The Calculate steps: read the fields (Δ, b, H, hs, P, d, n), read the
+// submergence table, open the work file, write lines 1-5, the pier lines and
+// B0, the entrance line with m and ε, then σ and Q. Returns the text of the
+// result label (four lines joined by CR LF). `values` is filled as each value
+// becomes known. Throws CalculationError; a discharge whose text is longer
+// than 9 characters fails after the last work-file line.
+std::string calculateWeir(const WeirFieldTexts& texts, const WeirChoices& choices,
+                          const std::filesystem::path& parameterFolder,
+                          const WorkFileOpener& openWorkFile, WeirValues& values);
+
+// The result label of a finished calculation.
+std::string weirResultLabel(float discharge, float contraction, float submergence,
+                            float flowCoefficient);
+
+}  // namespace tavrune

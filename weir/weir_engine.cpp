@@ -1,0 +1,165 @@
+#include "weir/weir_engine.h"
+
+#include <cmath>
+
+#include "common/calculation_error.h"
+#include "common/coefficient_table.h"
+
+namespace tavrune {
+
+namespace {
+
+constexpr double kTwoG = 19.6;
+constexpr float kDischargeTolerance = 0.001f;
+constexpr double kFreeFlowLimit = 0.8;
+
+// e(α0, β) = 1 − α0 / (P/H + 0.2)^(1/3) · β^(1/4) · (1 − β), the contraction of
+// one bay with pier-head shape coefficient α0 and width ratio β.
+float bayContraction(double shapeFactor, double widthRatio, double heightRatio) {
+    const double cubeRoot = power(heightRatio + 0.2, 1.0 / 3.0);
+    const double fourthRoot = power(widthRatio, 1.0 / 4.0);
+    return toSingle(1.0 - divide(shapeFactor, cubeRoot) * fourthRoot * (1.0 - widthRatio));
+}
+
+}  // namespace
+
+WeirTable loadWeirTable(const std::filesystem::path& parameterFolder) {
+    CoefficientTableReader reader(parameterFolder / "ymxx1.txt");
+    WeirTable table{};
+    for (WeirTablePoint& point : table) {
+        point.ratio = reader.next();
+        point.submergence = reader.next();
+    }
+    return table;
+}
+
+float dischargeCoefficient(float weirHeight, float head, CrestEntrance entrance) {
+    const double heightRatio = divide(weirHeight, head);  // P/H, unrounded in the formulas
+    const bool belowThree = toSingle(heightRatio) < 3.0f;
+    switch (entrance) {
+        case CrestEntrance::RightAngled:
+            if (!belowThree) return 0.32f;
+            return toSingle(0.32 + divide(0.01 * (3.0 - heightRatio), 0.46 + 0.75 * heightRatio));
+        case CrestEntrance::Rounded:
+            if (!belowThree) return 0.36f;
+            return toSingle(0.36 + divide(0.01 * (3.0 - heightRatio), 1.2 + 1.5 * heightRatio));
+        case CrestEntrance::Unset:
+            break;
+    }
+    return 0.0f;
+}
+
+LateralContraction lateralContraction(std::int16_t bayCount, float bayWidth,
+                                      float centrePierThickness, float sidePierThickness,
+                                      float weirHeight, float head, SidePierShape side,
+                                      CentrePierShape centre) {
+    const double heightRatio = divide(weirHeight, head);
+    const double b = bayWidth;
+    const double endRatio = divide(b, b + 2.0 * sidePierThickness);  // b / (b + 2Δ)
+    LateralContraction result;
+
+    if (bayCount == 1) {
+        result.approachWidth = bayWidth;
+        switch (side) {
+            case SidePierShape::Absent:
+                result.contraction = 1.0f;
+                return result;
+            case SidePierShape::Rectangular:
+                result.sideShapeFactor = 0.1f;
+                break;
+            case SidePierShape::Arc:
+            case SidePierShape::Unset:
+                // No shape coefficient is assigned for these: it stays 0 and ε = 1.
+                result.sideShapeFactor = 0.0f;
+                break;
+        }
+        result.contraction = bayContraction(result.sideShapeFactor, endRatio, heightRatio);
+        return result;
+    }
+
+    // Two or more bays; a count of 0 or below takes the same formulas.
+    result.centreShapeFactor = centre == CentrePierShape::Rectangular ? 0.19f : 0.1f;
+    result.sideShapeFactor = side == SidePierShape::Rectangular ? 0.19f : 0.1f;
+    const double middleRatio = divide(b, b + centrePierThickness);  // b / (b + d)
+    const float middle = bayContraction(result.centreShapeFactor, middleRatio, heightRatio);
+    const float end = bayContraction(result.sideShapeFactor, endRatio, heightRatio);
+    const auto n = static_cast<float>(bayCount);
+    const auto nLessOne = static_cast<float>(bayCount - 1);
+    if (side == SidePierShape::Absent) {
+        result.contraction = middle;
+    } else {
+        result.contraction = toSingle(divide(nLessOne * static_cast<double>(middle) + end, n));
+    }
+    // 2Δ belongs to B0 also when there are no side piers.
+    result.approachWidth = toSingle(static_cast<double>(nLessOne) * centrePierThickness +
+                                    static_cast<double>(n) * bayWidth +
+                                    2.0 * sidePierThickness);
+    return result;
+}
+
+float weirSubmergence(float ratio, const WeirTable& table) {
+    float submergence = 0.0f;  // outside the table
+    for (int k = 0; k + 1 < kWeirTableRows; ++k) {
+        const WeirTablePoint& low = table[static_cast<std::size_t>(k)];
+        const WeirTablePoint& high = table[static_cast<std::size_t>(k + 1)];
+        if (low.ratio <= ratio && ratio <= high.ratio) {
+            // σ = Y[k] − (Y[k] − Y[k+1]) · (X[k] − x) / (X[k] − X[k+1]), each step in single.
+            const float rise = toSingle(static_cast<double>(low.submergence) - high.submergence);
+            const float offset = toSingle(static_cast<double>(low.ratio) - ratio);
+            const float product = toSingle(static_cast<double>(rise) * offset);
+            const float span = toSingle(static_cast<double>(low.ratio) - high.ratio);
+            const float share = toSingle(divide(product, span));
+            submergence = toSingle(static_cast<double>(low.submergence) - share);
+        }
+    }
+    return submergence;
+}
+
+WeirDischarge iterateWeirDischarge(float head, float weirHeight, float downstreamDepth,
+                                   std::int16_t bayCount, float bayWidth, float flowCoefficient,
+                                   float contraction, float approachWidth,
+                                   const WeirTable& table, int maxPasses) {
+    const double rootTwoG = std::sqrt(kTwoG);
+    const double channelDepth = static_cast<double>(weirHeight) + head;  // P + H
+    float discharge = 0.0f;
+    float totalHead = head;  // H0
+    for (int pass = 1; pass <= maxPasses; ++pass) {
+        const float previous = discharge;
+        float submergence = 1.0f;
+        if (!(toSingle(kFreeFlowLimit * totalHead) >= downstreamDepth)) {
+            submergence =
+                weirSubmergence(toSingle(divide(downstreamDepth, totalHead)), table);
+        }
+        const double factor = static_cast<double>(submergence) * contraction * flowCoefficient *
+                              static_cast<double>(bayCount) * bayWidth * rootTwoG;
+        discharge = toSingle(power(totalHead, 3.0 / 2.0) * factor);
+        const float velocity = toSingle(divide(discharge, channelDepth * approachWidth));
+        totalHead = toSingle(head + static_cast<double>(velocity) * velocity / kTwoG);
+        if (toSingle(std::fabs(static_cast<double>(discharge) - previous)) <=
+            kDischargeTolerance) {
+            return WeirDischarge{discharge, submergence, pass};
+        }
+    }
+    fail();  // the passes did not settle within the bound
+}
+
+WeirResult computeWeir(const WeirData& data, const WeirChoices& choices, const WeirTable& table) {
+    const LateralContraction widths = lateralContraction(
+        data.bayCount, data.bayWidth, data.centrePierThickness, data.sidePierThickness,
+        data.weirHeight, data.head, choices.side, choices.centre);
+    const float m = dischargeCoefficient(data.weirHeight, data.head, choices.entrance);
+    const WeirDischarge flow = iterateWeirDischarge(
+        data.head, data.weirHeight, data.downstreamDepth, data.bayCount, data.bayWidth, m,
+        widths.contraction, widths.approachWidth, table);
+    WeirResult result;
+    result.flowCoefficient = m;
+    result.sideShapeFactor = widths.sideShapeFactor;
+    result.centreShapeFactor = widths.centreShapeFactor;
+    result.contraction = widths.contraction;
+    result.approachWidth = widths.approachWidth;
+    result.submergence = flow.submergence;
+    result.weirDischarge = flow.discharge;
+    return result;
+}
+
+}  // namespace tavrune
