@@ -80,7 +80,8 @@ ChannelWindow::ChannelWindow(Shell& shell, QWidget* parent)
             [this] { bedSlopeChanged(); });
     for (Quantity& q : quantities_) {
         const SolveFor solveFor = q.solveFor;
-        connect(q.option, &QRadioButton::clicked, this, [this, solveFor] { chooseQuantity(solveFor); });
+        connect(q.option, &QRadioButton::clicked, this,
+                [this, solveFor] { chooseQuantity(solveFor); });
     }
 }
 
@@ -152,8 +153,8 @@ void ChannelWindow::buildControls() {
         {"Lblbottomwidth", "底宽b(m)", "Txtbottomwidth", "4.3", 2, 0},
         {"Lblsideslope", "边坡系数m", "Txtsideslope", "2", 2, 3},
     };
-    const SolveFor fieldQuantity[] = {SolveFor::Discharge, SolveFor::Roughness,
-                                      SolveFor::BedSlope,  SolveFor::Depth,
+    const SolveFor fieldQuantity[] = {SolveFor::Discharge,   SolveFor::Roughness,
+                                      SolveFor::BedSlope,    SolveFor::Depth,
                                       SolveFor::BottomWidth, SolveFor::None};
     for (std::size_t k = 0; k < std::size(fields); ++k) {
         const FieldSpec& spec = fields[k];

@@ -21,14 +21,14 @@ namespace tavrune {
 
 class ChannelWindow final : public CalculatorFrame {
     Q_OBJECT
-public:
+  public:
     explicit ChannelWindow(Shell& shell, QWidget* parent = nullptr);
 
-protected:
+  protected:
     void calculate() override;
     void writeReport(ResultFileWriter& writer) override;
 
-private:
+  private:
     // One quantity that can be solved: its option button and label in
     // Frmselection, its caption label and field in Frame1.
     struct Quantity {

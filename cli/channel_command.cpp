@@ -29,7 +29,10 @@ std::vector<OptionSpec> channelOptions() {
         {"--bed-slope", Kind::Field, "txtbottomslope", design.bedSlope, {}},
         {"--roughness", Kind::Field, "Txtroughness", design.roughness, {}},
         {"--side-slope", Kind::Field, "Txtsideslope", design.sideSlope, {}},
-        {"--solve", Kind::Choice, "Frmselection", "discharge",
+        {"--solve",
+         Kind::Choice,
+         "Frmselection",
+         "discharge",
          {"discharge", "bottom-width", "depth", "bed-slope", "roughness", "none"}},
     };
 }

@@ -77,10 +77,13 @@ int run(const Args& args, std::ostream& out) {
         if (useDouble) {
             out << formatNumber(value, pattern) << "\n";
         } else {
-            if (!(std::fabs(value) <= 3.4028234663852886e38)) {
+            float single = 0.0f;
+            try {
+                single = toSingle(value);
+            } catch (const CalculationError&) {
                 throw UsageError{"VALUE \"" + operands[0] + "\" is beyond the single range (use --double)"};
             }
-            out << formatNumber(static_cast<float>(value), pattern) << "\n";
+            out << formatNumber(single, pattern) << "\n";
         }
         return 0;
     }

@@ -286,6 +286,27 @@ TEST(SillBasin, RatioOutsideTheTableSettlesOnTheFreeFlowHeight) {
                                     "消力池L=24.2(m)"}));
 }
 
+// A table whose σs rises steeply with the ratio: the passes swing between
+// c = 2.138 (σs = 0.825) and c = 2.594 (σs = 1) and never settle.
+std::vector<TablePoint> swingingTable() {
+    std::vector<TablePoint> table;
+    for (int k = 0; k < 19; ++k) {
+        const float x = 0.40f + 0.02f * static_cast<float>(k);
+        table.push_back({x, x < 0.73f ? 0.8f : 1.0f});
+    }
+    return table;
+}
+
+TEST(SillBasin, SwingingIterationRunsOutOfPassesAndFails) {
+    const BasinProblem p = defaults(5);
+    const double hc1 = contractedDepth(p, 13);
+    const float hc2 = conjugateDepth(p, hc1);
+    EXPECT_THROW(iterateSubmergedSill(p, swingingTable(), hc1, hc2, sillHeight(p, 1, hc2),
+                                      headOverSill(p, 1), 1),
+                 CalculationError);
+    EXPECT_THROW(designSillBasin(p, hc1, hc2, swingingTable), CalculationError);
+}
+
 TEST(SillBasin, FirstHeightNearZeroSkipsTheIteration) {
     const BasinProblem p = defaults(5);
     const SubmergedSill sill =

@@ -231,7 +231,18 @@ struct ErrorCase {
     const char* text;
     std::vector<const char*> answers;
     bool tables;
+    const char* table = nullptr;  // a table of our own written over the shipped one
 };
+
+// σs rises steeply with the ratio: the drowned-sill passes never settle.
+std::string swingingTable() {
+    std::string text;
+    for (int k = 0; k < 19; ++k) {
+        const float x = 0.40f + 0.02f * static_cast<float>(k);
+        text += std::to_string(x) + (x < 0.73f ? ",0.8\r\n" : ",1\r\n");
+    }
+    return text;
+}
 
 TEST_F(BasinWindowTest, ErrorPathHidesResultsAndKeepsSave) {
     const ErrorCase cases[] = {
@@ -242,6 +253,9 @@ TEST_F(BasinWindowTest, ErrorPathHidesResultsAndKeepsSave) {
         {"no contracted depth", "Optbafflepool", "Txtenergy", "3", {}, true},
         {"excavated search gives up", "Optbafflepool", "Txtvelocitycoefficient", "0.6", {}, true},
         {"drowned sill without table", "Optbaffleridge", "Txttailwaterdepth", "5", {}, false},
+        {"drowned sill never settles", "Optbaffleridge", "Txttailwaterdepth", "5", {}, true,
+         "swinging"},
+        {"short table", "Optbafflecolligate", nullptr, "", {}, true, "0.5,1\r\n0.6,0.9\r\n"},
         {"combined without table", "Optbafflecolligate", nullptr, "", {}, false},
         {"combined answer not a number", "Optbafflecolligate", nullptr, "", {"abc"}, true},
         {"combined depth search gives up", "Optbafflecolligate", nullptr, "", {"10"}, true},
@@ -271,6 +285,10 @@ TEST_F(BasinWindowTest, ErrorPathHidesResultsAndKeepsSave) {
         }
         ASSERT_TRUE(control<QLabel>(w, "Lbloutput")->isVisibleTo(w));
         errorShell.scripted.clear();
+        if (c.table != nullptr) {
+            own.writeParameter("ymxx.txt", std::string(c.table) == "swinging" ? swingingTable()
+                                                                               : std::string(c.table));
+        }
         if (c.fieldName != nullptr) control<QLineEdit>(w, c.fieldName)->setText(q(c.text));
         for (const char* answer : c.answers) errorShell.scripted.inputAnswers.push_back(q(answer));
         control<QPushButton>(w, "Cmdcalculate")->click();

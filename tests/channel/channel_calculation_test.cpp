@@ -1,12 +1,13 @@
 // The Calculate steps of 渠道设计 over field texts: captions, the text written
 // back, the plausibility verdict, partial values after a failure, and the six
 // report lines in GBK with CR LF.
+#include "channel/channel_calculation.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "channel/channel_calculation.h"
 #include "common/calculation_error.h"
 #include "common/result_file.h"
 
@@ -30,22 +31,46 @@ struct CalculateRow {
 };
 
 const CalculateRow kRows[] = {
-    {"depth", {}, SolveFor::Depth, "0.5112", "水深h＝0.5112",
-     "渠道临界水深0.325(m)    缓流\r\n流速v=0.9923(m/s)", true},
-    {"discharge", {}, SolveFor::Discharge, "2.698", "流量Q＝2.698",
-     "渠道临界水深0.325(m)    缓流\r\n流速v=0.992(m/s)", true},
-    {"bed slope", {}, SolveFor::BedSlope, "0.002003", "底坡i＝0.002003",
-     "渠道临界水深0.325(m)    缓流\r\n流速v=0.9928(m/s)", true},
-    {"roughness", {}, SolveFor::Roughness, "0.02498", "糙率n＝0.02498",
-     "渠道临界水深0.325(m)    缓流\r\n流速v=0.9928(m/s)", true},
-    {"bottom width", {}, SolveFor::BottomWidth, "4.304", "底宽b＝4.304",
-     "渠道临界水深0.325(m)    缓流\r\n流速v=0.9921(m/s)", true},
-    {"none", {}, SolveFor::None, "", "",
-     "渠道临界水深0.325(m)    缓流\r\n流速v=0.9928(m/s)", true},
+    {"depth",
+     {},
+     SolveFor::Depth,
+     "0.5112",
+     "水深h＝0.5112",
+     "渠道临界水深0.325(m)    缓流\r\n流速v=0.9923(m/s)",
+     true},
+    {"discharge",
+     {},
+     SolveFor::Discharge,
+     "2.698",
+     "流量Q＝2.698",
+     "渠道临界水深0.325(m)    缓流\r\n流速v=0.992(m/s)",
+     true},
+    {"bed slope",
+     {},
+     SolveFor::BedSlope,
+     "0.002003",
+     "底坡i＝0.002003",
+     "渠道临界水深0.325(m)    缓流\r\n流速v=0.9928(m/s)",
+     true},
+    {"roughness",
+     {},
+     SolveFor::Roughness,
+     "0.02498",
+     "糙率n＝0.02498",
+     "渠道临界水深0.325(m)    缓流\r\n流速v=0.9928(m/s)",
+     true},
+    {"bottom width",
+     {},
+     SolveFor::BottomWidth,
+     "4.304",
+     "底宽b＝4.304",
+     "渠道临界水深0.325(m)    缓流\r\n流速v=0.9921(m/s)",
+     true},
+    {"none", {}, SolveFor::None, "", "", "渠道临界水深0.325(m)    缓流\r\n流速v=0.9928(m/s)", true},
     {"steep depth", textsWith(&ChannelTexts::bedSlope, "0.02"), SolveFor::Depth, "0.2625",
      "水深h＝0.2625", "渠道临界水深＝0.325(m)    急流\r\n流速v＝2.1319(m/s)", true},
-    {"slope typed as 1/500", textsWith(&ChannelTexts::bedSlope, "1/500"), SolveFor::Depth,
-     "0.5112", "水深h＝0.5112", "渠道临界水深0.325(m)    缓流\r\n流速v=0.9923(m/s)", true},
+    {"slope typed as 1/500", textsWith(&ChannelTexts::bedSlope, "1/500"), SolveFor::Depth, "0.5112",
+     "水深h＝0.5112", "渠道临界水深0.325(m)    缓流\r\n流速v=0.9923(m/s)", true},
     {"rectangular depth", textsWith(&ChannelTexts::sideSlope, "0"), SolveFor::Depth, "0.5877",
      "水深h＝0.5877", "渠道临界水深0.343(m)    缓流\r\n流速v=1.0684(m/s)", true},
     {"roughness 1.2 computes but is implausible", textsWith(&ChannelTexts::roughness, "1.2"),
@@ -105,12 +130,24 @@ struct FailureRow {
 const FailureRow kFailures[] = {
     // Fields are read b, h, m, n, Q, then i: an overflow in the depth field
     // leaves b assigned and the rest as they were (0).
-    {"overflow in the depth field", textsWith(&ChannelTexts::depth, "1e400"), SolveFor::Discharge,
-     {0.0f, 4.3f, 0.0f, 0.0f, 0.0f, 0.0f}, false, false},
-    {"beyond the single range", textsWith(&ChannelTexts::flow, "1e39"), SolveFor::Depth,
-     {0.0f, 4.3f, 0.511f, 0.0f, 0.025f, 2.0f}, false, false},
-    {"zero slope in depth mode", textsWith(&ChannelTexts::bedSlope, "0"), SolveFor::Depth,
-     {2.7f, 4.3f, 0.511f, 0.0f, 0.025f, 2.0f}, false, false},
+    {"overflow in the depth field",
+     textsWith(&ChannelTexts::depth, "1e400"),
+     SolveFor::Discharge,
+     {0.0f, 4.3f, 0.0f, 0.0f, 0.0f, 0.0f},
+     false,
+     false},
+    {"beyond the single range",
+     textsWith(&ChannelTexts::flow, "1e39"),
+     SolveFor::Depth,
+     {0.0f, 4.3f, 0.511f, 0.0f, 0.025f, 2.0f},
+     false,
+     false},
+    {"zero slope in depth mode",
+     textsWith(&ChannelTexts::bedSlope, "0"),
+     SolveFor::Depth,
+     {2.7f, 4.3f, 0.511f, 0.0f, 0.025f, 2.0f},
+     false,
+     false},
     {"width step to a negative width",
      [] {
          ChannelTexts t;
@@ -119,7 +156,10 @@ const FailureRow kFailures[] = {
          t.bedSlope = "0.0005";
          return t;
      }(),
-     SolveFor::BottomWidth, {300.0f, 4.3f, 1.0f, 0.0005f, 0.025f, 2.0f}, false, false},
+     SolveFor::BottomWidth,
+     {300.0f, 4.3f, 1.0f, 0.0005f, 0.025f, 2.0f},
+     false,
+     false},
     // The depth is solved and shown, hk too; the velocity then divides by zero.
     {"velocity fails after hk",
      [] {
@@ -127,7 +167,10 @@ const FailureRow kFailures[] = {
          t.depth = "0";
          return t;
      }(),
-     SolveFor::Roughness, {2.7f, 4.3f, 0.0f, 0.002f, 0.025f, 2.0f}, true, true},
+     SolveFor::Roughness,
+     {2.7f, 4.3f, 0.0f, 0.002f, 0.025f, 2.0f},
+     true,
+     true},
 };
 
 TEST(ChannelCalculation, FailureKeepsWhatWasAssigned) {
@@ -166,7 +209,10 @@ TEST(ChannelCalculation, ReportOfTheDepthCaseInGbkWithCrLf) {
                                  "糙率n=0.025\r\n"
                                  "边坡系数m＝2.0\r\n"));
     // The full-width sign is the two GBK bytes A3 BD; line 5 has an ASCII "=".
-    EXPECT_NE(bytes.str().find("\xC1\xF7\xC1\xBF" "Q\xA3\xBD" "2.7(m^3/s)\r\n"), std::string::npos);
+    EXPECT_NE(bytes.str().find("\xC1\xF7\xC1\xBF"
+                               "Q\xA3\xBD"
+                               "2.7(m^3/s)\r\n"),
+              std::string::npos);
     EXPECT_NE(bytes.str().find("n=0.025\r\n"), std::string::npos);
 }
 

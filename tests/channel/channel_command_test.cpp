@@ -1,12 +1,12 @@
 // tavrune-cli channel: JSON, report lines, --save bytes and exit statuses.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "cli/commands.h"
 #include "common/result_file.h"
@@ -30,12 +30,11 @@ CommandRun run(const Args& args) {
 TEST(ChannelCommand, DepthAsJson) {
     const CommandRun r = run({"--solve", "depth", "--json"});
     EXPECT_EQ(r.status, 0) << r.err;
-    for (const char* member : {
-             "\"calculator\": \"channel\"", "\"ok\": true", "\"h\": 0.5112311",
-             "\"state\": \"缓流\"", "\"valid\": true", "\"Txtdepth\": \"0.5112\"",
-             "\"Lblresult\": \"水深h＝0.5112\"",
-             "\"Lblcriticaldepth\": \"渠道临界水深0.325(m)    缓流\\r\\n流速v=0.9923(m/s)\"",
-             "\"水深h＝0.5112(m)\""}) {
+    for (const char* member :
+         {"\"calculator\": \"channel\"", "\"ok\": true", "\"h\": 0.5112311", "\"state\": \"缓流\"",
+          "\"valid\": true", "\"Txtdepth\": \"0.5112\"", "\"Lblresult\": \"水深h＝0.5112\"",
+          "\"Lblcriticaldepth\": \"渠道临界水深0.325(m)    缓流\\r\\n流速v=0.9923(m/s)\"",
+          "\"水深h＝0.5112(m)\""}) {
         SCOPED_TRACE(member);
         EXPECT_NE(r.out.find(member), std::string::npos) << r.out;
     }
@@ -52,8 +51,9 @@ TEST(ChannelCommand, SaveWritesTheWindowsBytes) {
     EXPECT_EQ(bytes, toGbk("流量Q＝2.7(m^3/s)\r\n底宽b＝4.3(m)\r\n水深h＝0.5112(m)\r\n"
                            "底坡i＝0.002\r\n糙率n=0.025\r\n边坡系数m＝2.0\r\n"));
     // Without --json the report lines come out in UTF-8.
-    EXPECT_EQ(r.out, "流量Q＝2.7(m^3/s)\n底宽b＝4.3(m)\n水深h＝0.5112(m)\n"
-                     "底坡i＝0.002\n糙率n=0.025\n边坡系数m＝2.0\n");
+    EXPECT_EQ(r.out,
+              "流量Q＝2.7(m^3/s)\n底宽b＝4.3(m)\n水深h＝0.5112(m)\n"
+              "底坡i＝0.002\n糙率n=0.025\n边坡系数m＝2.0\n");
 }
 
 struct StatusRow {
@@ -66,12 +66,18 @@ struct StatusRow {
 TEST(ChannelCommand, ExitStatuses) {
     const StatusRow rows[] = {
         {"default opens with discharge", {}, 0, ""},
-        {"implausible roughness", {"--solve", "depth", "--roughness", "1.2"}, 1,
+        {"implausible roughness",
+         {"--solve", "depth", "--roughness", "1.2"},
+         1,
          "输入的计算数据有错误或不满足计算要求！"},
-        {"overflowing input", {"--discharge", "1e400"}, 1, "输入的计算数据有错误或不满足计算要求！"},
+        {"overflowing input",
+         {"--discharge", "1e400"},
+         1,
+         "输入的计算数据有错误或不满足计算要求！"},
         {"width step fails",
          {"--solve", "bottom-width", "--discharge", "300", "--depth", "1", "--bed-slope", "0.0005"},
-         1, "输入的计算数据有错误或不满足计算要求！"},
+         1,
+         "输入的计算数据有错误或不满足计算要求！"},
         {"bad choice word", {"--solve", "speed"}, 2, "channel: "},
         {"unknown option", {"--speed", "1"}, 2, "channel: "},
     };

@@ -1,11 +1,12 @@
 // Uniform-flow engine: the default channel solved for each quantity, the
 // steep and rectangular cases, failures, iteration bounds and plausibility.
+#include "channel/channel_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "channel/channel_engine.h"
 #include "common/calculation_error.h"
 #include "common/number_text.h"
 
@@ -13,7 +14,9 @@ namespace tavrune::channel {
 namespace {
 
 // The window's default case: Q 2.7, b 4.3, h 0.511, i 0.002, n 0.025, m 2.
-UniformFlowCase defaultCase() { return {2.7f, 4.3f, 0.511f, 0.002f, 0.025f, 2.0f}; }
+UniformFlowCase defaultCase() {
+    return {2.7f, 4.3f, 0.511f, 0.002f, 0.025f, 2.0f};
+}
 
 struct SolveRow {
     const char* name;
@@ -47,12 +50,12 @@ const SolveRow kSolveRows[] = {
      "0.2625", "0.325", "2.1319", FlowState::Supercritical},
     {"rectangular depth", with(defaultCase(), &UniformFlowCase::m, 0.0f), SolveFor::Depth,
      "#0.000#", "0.5877", "0.343", "1.0684", FlowState::Subcritical},
-    {"rectangular discharge", with(defaultCase(), &UniformFlowCase::m, 0.0f),
-     SolveFor::Discharge, "####0.000", "2.179", "0.297", "0.9919", FlowState::Subcritical},
-    {"rectangular bed slope", with(defaultCase(), &UniformFlowCase::m, 0.0f),
-     SolveFor::BedSlope, "#0.0#####", "0.00307", "0.343", "1.2288", FlowState::Subcritical},
-    {"rectangular roughness", with(defaultCase(), &UniformFlowCase::m, 0.0f),
-     SolveFor::Roughness, "0.0#####", "0.02018", "0.343", "1.2288", FlowState::Subcritical},
+    {"rectangular discharge", with(defaultCase(), &UniformFlowCase::m, 0.0f), SolveFor::Discharge,
+     "####0.000", "2.179", "0.297", "0.9919", FlowState::Subcritical},
+    {"rectangular bed slope", with(defaultCase(), &UniformFlowCase::m, 0.0f), SolveFor::BedSlope,
+     "#0.0#####", "0.00307", "0.343", "1.2288", FlowState::Subcritical},
+    {"rectangular roughness", with(defaultCase(), &UniformFlowCase::m, 0.0f), SolveFor::Roughness,
+     "0.0#####", "0.02018", "0.343", "1.2288", FlowState::Subcritical},
     {"rectangular bottom width", with(defaultCase(), &UniformFlowCase::m, 0.0f),
      SolveFor::BottomWidth, "#0.0##", "5.208", "0.302", "1.0146", FlowState::Subcritical},
 };
@@ -160,10 +163,10 @@ TEST(ChannelEngine, FailuresThrowCalculationError) {
         {"critical depth with b = 0 and m = 0", [] { criticalDepth(2.7f, 0.0f, 0.0f); }},
         // Large channels whose iterations end in a two-value cycle one unit in
         // the last place apart, wider than the tolerance: the bound runs out.
-        {"depth never meets the tolerance",
-         [] { solveDepth(1e5f, 1.0f, 0.0001f, 0.03f, 2.0f); }},
+        {"depth never meets the tolerance", [] { solveDepth(1e5f, 1.0f, 0.0001f, 0.03f, 2.0f); }},
         {"critical depth never meets the tolerance", [] { criticalDepth(3e5f, 1.0f, 2.0f); }},
-        {"discharge beyond the single range", [] { solveDischarge(1e30f, 1e30f, 0.5f, 1e-30f, 2.0f); }},
+        {"discharge beyond the single range",
+         [] { solveDischarge(1e30f, 1e30f, 0.5f, 1e-30f, 2.0f); }},
     };
     for (const FailureRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,4 +1,6 @@
 // The window 渠道设计 driven through its controls with scripted dialogs.
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -13,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "channel/channel_window.h"
 #include "common/result_file.h"
 #include "shell/qt_text.h"
@@ -23,15 +23,15 @@
 namespace tavrune {
 namespace {
 
+using testing::control;
 using testing::TestFolders;
 using testing::TestShell;
-using testing::control;
 
 const QString kInfo = QStringLiteral("计算完毕！——请及时存盘！");
 const QString kError = QStringLiteral("输入的计算数据有错误或不满足计算要求！");
 
 class ChannelWindowTest : public ::testing::Test {
-protected:
+  protected:
     ChannelWindowTest() : shell(folders.folders()) {
         window = new ChannelWindow(shell);
         window->show();
@@ -94,7 +94,8 @@ TEST_F(ChannelWindowTest, OpensWithDischargeChosenByTheFocusRule) {
     EXPECT_EQ(label("Lblflow")->buddy(), field("Txtflow"));
     EXPECT_EQ(label("lblbottomslope")->buddy(), field("txtbottomslope"));
     EXPECT_EQ(label("Lblsideslope")->buddy(), field("Txtsideslope"));
-    EXPECT_EQ(control<QGroupBox>(window, "Frmselection")->title(), QStringLiteral("请选择计算项目"));
+    EXPECT_EQ(control<QGroupBox>(window, "Frmselection")->title(),
+              QStringLiteral("请选择计算项目"));
     EXPECT_EQ(control<QGroupBox>(window, "Frame1")->title(), QStringLiteral("计算参数"));
     EXPECT_EQ(control<QGroupBox>(window, "Frmresult")->title(), QStringLiteral("结果输出"));
 }
@@ -145,12 +146,12 @@ TEST_F(ChannelWindowTest, SolvesEachOptionOfTheDefaultCase) {
         EXPECT_EQ(shell.scripted.messages.front().title, QStringLiteral("提 示"));
         EXPECT_TRUE(button("Cmdsavefile")->isEnabled());
         // Put the design text back for the next row.
-        field(row.field)->setText(QString::fromUtf8(
-            std::string_view(row.field) == "Txtflow"          ? "2.7"
-            : std::string_view(row.field) == "Txtdepth"       ? "0.511"
-            : std::string_view(row.field) == "txtbottomslope" ? "0.002"
-            : std::string_view(row.field) == "Txtroughness"   ? "0.025"
-                                                              : "4.3"));
+        field(row.field)->setText(
+            QString::fromUtf8(std::string_view(row.field) == "Txtflow"          ? "2.7"
+                              : std::string_view(row.field) == "Txtdepth"       ? "0.511"
+                              : std::string_view(row.field) == "txtbottomslope" ? "0.002"
+                              : std::string_view(row.field) == "Txtroughness"   ? "0.025"
+                                                                                : "4.3"));
     }
 }
 
@@ -159,7 +160,8 @@ TEST_F(ChannelWindowTest, SteepSlopeGivesSupercriticalTextWithFullWidthSigns) {
     type("txtbottomslope", QStringLiteral("0.02"));
     calculate();
     EXPECT_EQ(field("Txtdepth")->text(), QStringLiteral("0.2625"));
-    EXPECT_EQ(captionOf("Lblcriticaldepth"), "渠道临界水深＝0.325(m)    急流\r\n流速v＝2.1319(m/s)");
+    EXPECT_EQ(captionOf("Lblcriticaldepth"),
+              "渠道临界水深＝0.325(m)    急流\r\n流速v＝2.1319(m/s)");
 }
 
 TEST_F(ChannelWindowTest, SlopeTypedAsFractionSavesLikeItsDecimal) {

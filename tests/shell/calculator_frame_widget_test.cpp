@@ -47,11 +47,7 @@ public:
         layout->addWidget(field);
         layout->addWidget(result);
         // Keyboard order: the field, then the four buttons.
-        QWidget* previous = field;
-        for (QWidget* button : {calculateButton(), saveButton(), returnButton(), endButton()}) {
-            setTabOrder(previous, button);
-            previous = button;
-        }
+        setKeyboardOrder({field, calculateButton(), saveButton(), returnButton(), endButton()});
     }
 
     bool failNext = false;
@@ -385,11 +381,8 @@ public:
                            static_cast<QWidget*>(frame), static_cast<QWidget*>(after)}) {
             layout->addWidget(w);
         }
-        QWidget* previous = after;
-        for (QWidget* button : {calculateButton(), saveButton(), returnButton(), endButton()}) {
-            setTabOrder(previous, button);
-            previous = button;
-        }
+        setKeyboardOrder({disabled, hiddenField, first, second, after, calculateButton(),
+                          saveButton(), returnButton(), endButton()});
         connect(first, &QRadioButton::clicked, this, [this] { ++firstClicks; });
     }
     QRadioButton* first;

@@ -45,6 +45,16 @@ std::string readBytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The bytes Save writes for report lines given one per "\n": GBK, CR LF.
+std::string savedBytes(const std::string& report) {
+    std::string crlf;
+    for (char ch : report) {
+        if (ch == '\n') crlf += '\r';
+        crlf += ch;
+    }
+    return toGbk(crlf);
+}
+
 const char* const kMainReport =
     "堰上水头H＝3.0(m)\n上游堰高P=4.0(m)\n堰顶以上的下游水深hs=0.0(m)\n堰流孔数n＝3(m)\n"
     "每孔净宽b=6.0(m)\n边墩头部及堰顶形状系数α0＝0.19\n中墩头部及堰顶形状系数α0＝0.19\n"
@@ -126,13 +136,7 @@ TEST(WeirCommand, SaveWritesTheWorkFileBytes) {
                       out, err),
               0)
         << err.str();
-    std::string expected = kMainReport;
-    std::string crlf;
-    for (char ch : expected) {
-        if (ch == '\n') crlf += '\r';
-        crlf += ch;
-    }
-    EXPECT_EQ(readBytes(saved), toGbk(crlf));
+    EXPECT_EQ(readBytes(saved), savedBytes(kMainReport));
     // The results folder is not touched: nothing but the table and the save.
     int files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(scratch.path())) ++files;
@@ -152,7 +156,7 @@ TEST(WeirCommand, SavedBytesWithTheShippedTable) {
                       out, err),
               0)
         << err.str();
-    EXPECT_EQ(fromGbk(readBytes(saved)).substr(0, 21), "堰上水头H＝3.0(m)\r\n");
+    EXPECT_EQ(readBytes(saved), savedBytes(kMainReport));
     EXPECT_EQ(out.str(), kMainReport);
     fs::remove(saved);
 }
