@@ -20,12 +20,12 @@ enum class BasinType { None, Excavated, Sill, Combined };
 
 // The texts of the six fields, with their design texts.
 struct BasinFieldTexts {
-    std::string flow = "11.3";                // Txtflow
-    std::string bottomWidth = "1";            // Txtbottomwidth
-    std::string tailwaterDepth = "4";         // Txttailwaterdepth
-    std::string energy = "13";                // Txtenergy
-    std::string velocityCoefficient = "0.95"; // Txtvelocitycoefficient
-    std::string submerge = "1.05";            // Txtsubmerge
+    std::string flow = "11.3";                 // Txtflow
+    std::string bottomWidth = "1";             // Txtbottomwidth
+    std::string tailwaterDepth = "4";          // Txttailwaterdepth
+    std::string energy = "13";                 // Txtenergy
+    std::string velocityCoefficient = "0.95";  // Txtvelocitycoefficient
+    std::string submerge = "1.05";             // Txtsubmerge
 };
 
 // The captions of the three result labels.
@@ -44,8 +44,8 @@ struct BasinValues {
 
 // What one Calculate that reached its end changed.
 struct BasinOutcome {
-    std::optional<std::string> output;      // new caption of Lbloutput (unset when no type is chosen)
-    std::optional<std::string> message;     // new caption of Lblmessage, shown when set
+    std::optional<std::string> output;   // new caption of Lbloutput (unset when no type is chosen)
+    std::optional<std::string> message;  // new caption of Lblmessage, shown when set
     std::optional<std::string> downstream;  // new caption of Lbldownstream, shown when set
     std::optional<double> basinDepth;       // d (excavated, combined)
     std::optional<double> sillHeight;       // c (sill, combined)

@@ -24,9 +24,13 @@ constexpr double kCombinedStep = 0.2;
 constexpr int kCoefficientPasses = 1000;
 constexpr double kDepthTolerance = 0.0001;
 
-double exponentTwoThirds() { return 2.0 / 3.0; }
+double exponentTwoThirds() {
+    return 2.0 / 3.0;
+}
 
-int signOf(double x) { return (x > 0) - (x < 0); }
+int signOf(double x) {
+    return (x > 0) - (x < 0);
+}
 
 std::string joinLines(std::initializer_list<std::string> lines) {
     std::string text;
@@ -116,8 +120,8 @@ std::vector<TablePoint> loadSubmergenceTable(const std::filesystem::path& parame
     return readTablePoints(parameterFolder / "ymxx.txt", kSubmergenceRows);
 }
 
-double interpolateSubmergence(double hs, double headOverCrest,
-                              const std::vector<TablePoint>& table, double sillSubmergence) {
+double interpolateSubmergence(double hs, double headOverCrest, const std::vector<TablePoint>& table,
+                              double sillSubmergence) {
     const double r = divide(hs, headOverCrest);
     double sigma = sillSubmergence;
     for (std::size_t k = 0; k + 1 < table.size(); ++k) {
@@ -217,7 +221,7 @@ BelowSill checkBelowSill(const BasinProblem& p, double sillHeightValue, double h
     std::string verdict, headLine, coefficientLine;
     if (below.conjugate > p.tailwaterDepth) {
         verdict = below.critical > p.tailwaterDepth ? "下游水流为急流，建议建其它消能设施！"
-                                                     : "消力坎下游是远离式水跃，需要建消能设施！";
+                                                    : "消力坎下游是远离式水跃，需要建消能设施！";
         headLine = "下游总水头E0＝" + formatNumber(below.energyHead, "##0.0##") + "(m)";
         coefficientLine = "下游流速系数0.9";
     } else {
@@ -272,7 +276,8 @@ CombinedResidual combinedResidual(const BasinProblem& p, double sillHeightValue,
 }
 
 double readSillHeightAnswer(const std::string& answer) {
-    static const std::regex decimal(R"([ \t]*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?[ \t]*)");
+    static const std::regex decimal(
+        R"([ \t]*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?[ \t]*)");
     if (!std::regex_match(answer, decimal)) fail();
     return checked(std::strtod(answer.c_str(), nullptr));
 }
@@ -317,15 +322,15 @@ CombinedBasin designCombinedBasin(const BasinProblem& p, const TableLoader& load
         while (c + questionHead > questionConjugate) {
             const std::string prompt = "消力坎高c＝" + formatNumber(c, "###0.0##") +
                                        "m，坎前是淹没出流，不需要挖深！" + std::string(kLineBreak) +
-                                       "请降低坎高，建议坎高c＝" + range +
-                                       std::string(kLineBreak) + "新坎高值c＝";
+                                       "请降低坎高，建议坎高c＝" + range + std::string(kLineBreak) +
+                                       "新坎高值c＝";
             c = readSillHeightAnswer(askSillHeight(prompt, "坎高(m)"));
         }
     } else {
-        const std::string prompt = "如果下游按淹没度为1.05的淹没出流计算" + std::string(kLineBreak) +
-                                   "请按“取消”按钮。" + std::string(kLineBreak) +
-                                   "否则请输入新坎高值，建议坎高c＝" + range +
-                                   std::string(kLineBreak) + "新坎高c＝";
+        const std::string prompt = "如果下游按淹没度为1.05的淹没出流计算" +
+                                   std::string(kLineBreak) + "请按“取消”按钮。" +
+                                   std::string(kLineBreak) + "否则请输入新坎高值，建议坎高c＝" +
+                                   range + std::string(kLineBreak) + "新坎高c＝";
         const std::string answer = askSillHeight(prompt, "单位(m)");
         if (!answer.empty()) c = readSillHeightAnswer(answer);
     }

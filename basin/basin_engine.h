@@ -85,24 +85,24 @@ std::vector<TablePoint> loadSubmergenceTable(const std::filesystem::path& parame
 // table points (the last bracket found decides). Outside the table σs keeps
 // its entry value. Two equal X values bracketing the ratio divide by zero and
 // fail.
-double interpolateSubmergence(double hs, double headOverCrest,
-                              const std::vector<TablePoint>& table, double sillSubmergence);
+double interpolateSubmergence(double hs, double headOverCrest, const std::vector<TablePoint>& table,
+                              double sillSubmergence);
 
 // ---- Excavated basin ------------------------------------------------------
 
 struct ExcavationResidual {
-    double f;          // d − σj·hc'' + ht + ΔZ
+    double f;            // d − σj·hc'' + ht + ΔZ
     double surfaceDrop;  // ΔZ = (1/(φ·ht)² − 1/(σj·hc'')²) · q²/19.6
 };
 ExcavationResidual excavationResidual(const BasinProblem& p, float conjugate, double depth);
 
 struct ExcavatedBasin {
-    double depth;        // d
-    double contracted;   // hc' at E0 + d
-    float conjugate;     // hc''
-    double surfaceDrop;  // ΔZ
-    float length;        // L
-    std::string details; // four lines joined by kLineBreak
+    double depth;         // d
+    double contracted;    // hc' at E0 + d
+    float conjugate;      // hc''
+    double surfaceDrop;   // ΔZ
+    float length;         // L
+    std::string details;  // four lines joined by kLineBreak
 };
 
 // Basin depth d: the root of the excavation residual in d.
@@ -120,10 +120,10 @@ std::optional<ExcavatedBasin> designExcavatedBasin(const BasinProblem& p);
 using TableLoader = std::function<std::vector<TablePoint>()>;
 
 struct SubmergedSill {
-    double sillHeight;        // c
-    double headOverCrest;     // H10
-    double sillSubmergence;   // σs
-    std::string details;      // four lines
+    double sillHeight;       // c
+    double headOverCrest;    // H10
+    double sillSubmergence;  // σs
+    std::string details;     // four lines
 };
 
 // Fixed-point iteration on the sill height when the tail water drowns the
@@ -138,10 +138,10 @@ SubmergedSill iterateSubmergedSill(const BasinProblem& p, const std::vector<Tabl
                                    double headOverCrest, double sillSubmergence);
 
 struct BelowSill {
-    double energyHead;   // E = c + H10
-    double contracted;   // hc'd
-    float conjugate;     // hc''d
-    double critical;     // hk
+    double energyHead;       // E = c + H10
+    double contracted;       // hc'd
+    float conjugate;         // hc''d
+    double critical;         // hk
     std::string details;     // three lines
     std::string downstream;  // verdict, E0 line, velocity-coefficient line
 };
@@ -165,7 +165,7 @@ SillBasin designSillBasin(const BasinProblem& p, double contracted, float conjug
 // ---- Combined basin -------------------------------------------------------
 
 struct CombinedResidual {
-    double f;                  // d + (H1 + c − σj·hc'')
+    double f;                    // d + (H1 + c − σj·hc'')
     double staticHeadOverCrest;  // H1
 };
 CombinedResidual combinedResidual(const BasinProblem& p, double sillHeightValue, float conjugate,
@@ -181,8 +181,8 @@ using SillHeightQuestion =
 double readSillHeightAnswer(const std::string& answer);
 
 struct CombinedBasin {
-    bool solved = false;  // false when the depth search gave up
-    double depth = 0;     // d
+    bool solved = false;    // false when the depth search gave up
+    double depth = 0;       // d
     double sillHeight = 0;  // c
     std::string details;
 };

@@ -59,8 +59,8 @@ BasinWindow::BasinWindow(Shell& shell, QWidget* parent)
     const QFont resultFont = uiFont(QStringLiteral("宋体"), 12);
     const QFont typeFont = uiFont(QStringLiteral("华文行楷"), 14.25);
 
-    auto* title = makeLabel(area, "Lbltitle", "消力池设计",
-                            uiFont(QStringLiteral("华文彩云"), 15.75, true));
+    auto* title =
+        makeLabel(area, "Lbltitle", "消力池设计", uiFont(QStringLiteral("华文彩云"), 15.75, true));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: red;"));
 
@@ -79,13 +79,15 @@ BasinWindow::BasinWindow(Shell& shell, QWidget* parent)
     combinedLabel_ = makeLabel(selection, "Lblbafflecolligate", "综合式消力池", typeFont);
     auto* selectionLayout = new QHBoxLayout(selection);
     selectionLayout->setContentsMargins(8, 2, 8, 2);
-    for (auto [option, label] : {std::pair{excavated_, excavatedLabel_}, std::pair{sill_, sillLabel_},
-                                 std::pair{combined_, combinedLabel_}}) {
+    for (auto [option, label] :
+         {std::pair{excavated_, excavatedLabel_}, std::pair{sill_, sillLabel_},
+          std::pair{combined_, combinedLabel_}}) {
         label->setEnabled(false);
         selectionLayout->addWidget(option);
         selectionLayout->addWidget(label);
         selectionLayout->addSpacing(12);
-        connect(option, &QRadioButton::clicked, this, [this, option = option] { chooseType(option); });
+        connect(option, &QRadioButton::clicked, this,
+                [this, option = option] { chooseType(option); });
     }
     selectionLayout->addStretch();
 
@@ -108,11 +110,10 @@ BasinWindow::BasinWindow(Shell& shell, QWidget* parent)
     };
     flow_ = makeField(0, "Lblflow", "流量(m^3/s)", "Txtflow", "11.3");
     bottomWidth_ = makeField(1, "Lblbottomwidth", "底宽b(m)", "Txtbottomwidth", "1");
-    tailwaterDepth_ =
-        makeField(2, "Lbltailwaterdepth", "下游水深ht(m)", "Txttailwaterdepth", "4");
+    tailwaterDepth_ = makeField(2, "Lbltailwaterdepth", "下游水深ht(m)", "Txttailwaterdepth", "4");
     energy_ = makeField(3, "Lblenergy", "总能量E0(m)", "Txtenergy", "13");
-    velocityCoefficient_ = makeField(4, "Lblvelocitycoefficient", "流速系数φ",
-                                     "Txtvelocitycoefficient", "0.95");
+    velocityCoefficient_ =
+        makeField(4, "Lblvelocitycoefficient", "流速系数φ", "Txtvelocitycoefficient", "0.95");
     submerge_ = makeField(5, "Lblsubmerge", "淹没系数σj", "Txtsubmerge", "1.05");
     velocityCoefficient_->setToolTip(QStringLiteral("流速系数一般在0.80～1.00之间。"));
     submerge_->setToolTip(QStringLiteral("淹没系数一般在1.05～1.10之间。"));
@@ -157,9 +158,9 @@ BasinWindow::BasinWindow(Shell& shell, QWidget* parent)
     area->setMinimumHeight(kWindowHeight - 20);
 
     // Keyboard order: the three types, the four buttons, then the six fields.
-    QWidget* order[] = {excavated_,      sill_,        combined_,       calculateButton(),
-                        saveButton(),    returnButton(), endButton(),   flow_,
-                        bottomWidth_,    tailwaterDepth_, energy_,      velocityCoefficient_,
+    QWidget* order[] = {excavated_,   sill_,           combined_,   calculateButton(),
+                        saveButton(), returnButton(),  endButton(), flow_,
+                        bottomWidth_, tailwaterDepth_, energy_,     velocityCoefficient_,
                         submerge_};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         setTabOrder(order[i], order[i + 1]);
@@ -184,10 +185,12 @@ void BasinWindow::chooseType(QRadioButton* chosen) {
 }
 
 void BasinWindow::calculate() {
-    const basin::BasinFieldTexts fields{
-        toCore(flow_->text()),           toCore(bottomWidth_->text()),
-        toCore(tailwaterDepth_->text()), toCore(energy_->text()),
-        toCore(velocityCoefficient_->text()), toCore(submerge_->text())};
+    const basin::BasinFieldTexts fields{toCore(flow_->text()),
+                                        toCore(bottomWidth_->text()),
+                                        toCore(tailwaterDepth_->text()),
+                                        toCore(energy_->text()),
+                                        toCore(velocityCoefficient_->text()),
+                                        toCore(submerge_->text())};
     const basin::SillHeightQuestion ask = [this](const std::string& prompt,
                                                  const std::string& title) {
         // Lines of the prompt are shown as lines of the input box.
@@ -219,9 +222,9 @@ void BasinWindow::hideResultsOnError() {
 }
 
 void BasinWindow::writeReport(ResultFileWriter& writer) {
-    basin::writeBasinReport(writer, values_,
-                            basin::BasinCaptions{caption(output_), caption(message_),
-                                                 caption(downstream_)});
+    basin::writeBasinReport(
+        writer, values_,
+        basin::BasinCaptions{caption(output_), caption(message_), caption(downstream_)});
 }
 
 }  // namespace tavrune

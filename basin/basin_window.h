@@ -13,15 +13,15 @@ namespace tavrune {
 
 class BasinWindow final : public CalculatorFrame {
     Q_OBJECT
-public:
+  public:
     explicit BasinWindow(Shell& shell, QWidget* parent = nullptr);
 
-protected:
+  protected:
     void calculate() override;
     void hideResultsOnError() override;
     void writeReport(ResultFileWriter& writer) override;
 
-private:
+  private:
     void chooseType(QRadioButton* chosen);
     basin::BasinType selectedType() const;
 

@@ -101,7 +101,7 @@ void ChannelWindow::buildControls() {
     QGroupBox* selection = makeFrame("Frmselection", "请选择计算项目", area);
     auto* selectionGrid = new QGridLayout(selection);
     selectionGrid->setHorizontalSpacing(4);
-    struct OptionSpec {
+    struct OptionEntry {
         SolveFor solveFor;
         const char* option;
         const char* label;
@@ -109,7 +109,7 @@ void ChannelWindow::buildControls() {
         int row;
         int column;
     };
-    const OptionSpec options[] = {
+    const OptionEntry options[] = {
         {SolveFor::Discharge, "Optflow", "Lblflow1", "流量", 0, 0},
         {SolveFor::BottomWidth, "Optbottomwidth", "Lblbottomwidth1", "底宽", 0, 1},
         {SolveFor::Depth, "Optdepth", "Lbldepth1", "水深", 0, 2},
@@ -117,18 +117,18 @@ void ChannelWindow::buildControls() {
         {SolveFor::Roughness, "Optroughness", "Lblroughness1", "糙率", 1, 1},
     };
     for (std::size_t k = 0; k < std::size(options); ++k) {
-        const OptionSpec& spec = options[k];
+        const OptionEntry& entry = options[k];
         auto* option = new QRadioButton(selection);
-        option->setObjectName(toQt(spec.option));
-        QLabel* label = makeLabel(spec.label, spec.text, selection);
+        option->setObjectName(toQt(entry.option));
+        QLabel* label = makeLabel(entry.label, entry.text, selection);
         label->setEnabled(false);
         auto* pair = new QHBoxLayout;
         pair->setSpacing(2);
         pair->addWidget(option);
         pair->addWidget(label);
         pair->addStretch();
-        selectionGrid->addLayout(pair, spec.row, spec.column);
-        quantities_[k] = Quantity{spec.solveFor, option, label, nullptr, nullptr};
+        selectionGrid->addLayout(pair, entry.row, entry.column);
+        quantities_[k] = Quantity{entry.solveFor, option, label, nullptr, nullptr};
     }
     column->addWidget(selection);
 
@@ -137,7 +137,7 @@ void ChannelWindow::buildControls() {
     auto* parameterGrid = new QGridLayout(parameters);
     parameterGrid->setHorizontalSpacing(8);
     parameterGrid->setColumnMinimumWidth(2, 16);
-    struct FieldSpec {
+    struct FieldEntry {
         const char* label;
         const char* caption;
         const char* field;
@@ -145,7 +145,7 @@ void ChannelWindow::buildControls() {
         int row;
         int column;
     };
-    const FieldSpec fields[] = {
+    const FieldEntry fields[] = {
         {"Lblflow", "流量Q(m^3/s)", "Txtflow", "2.7", 0, 0},
         {"Lblroughness", "糙率n", "Txtroughness", "0.025", 0, 3},
         {"lblbottomslope", "底坡i", "txtbottomslope", "0.002", 1, 0},
@@ -157,16 +157,16 @@ void ChannelWindow::buildControls() {
                                       SolveFor::BedSlope,    SolveFor::Depth,
                                       SolveFor::BottomWidth, SolveFor::None};
     for (std::size_t k = 0; k < std::size(fields); ++k) {
-        const FieldSpec& spec = fields[k];
-        QLabel* label = makeLabel(spec.label, spec.caption, parameters);
-        auto* field = new QLineEdit(toQt(spec.designText), parameters);
-        field->setObjectName(toQt(spec.field));
+        const FieldEntry& entry = fields[k];
+        QLabel* label = makeLabel(entry.label, entry.caption, parameters);
+        auto* field = new QLineEdit(toQt(entry.designText), parameters);
+        field->setObjectName(toQt(entry.field));
         field->setFixedWidth(90);
         label->setBuddy(field);
         keepPlaceWhenHidden(label);
         keepPlaceWhenHidden(field);
-        parameterGrid->addWidget(label, spec.row, spec.column);
-        parameterGrid->addWidget(field, spec.row, spec.column + 1);
+        parameterGrid->addWidget(label, entry.row, entry.column);
+        parameterGrid->addWidget(field, entry.row, entry.column + 1);
         if (fieldQuantity[k] == SolveFor::None) {
             sideSlopeLabel_ = label;
             sideSlopeField_ = field;

@@ -26,7 +26,10 @@ std::vector<OptionSpec> basinOptions() {
         {"--total-head", Kind::Field, "Txtenergy", "13", {}},
         {"--velocity-coefficient", Kind::Field, "Txtvelocitycoefficient", "0.95", {}},
         {"--jump-submergence", Kind::Field, "Txtsubmerge", "1.05", {}},
-        {"--type", Kind::Choice, "Optbafflepool/Optbaffleridge/Optbafflecolligate", "excavated",
+        {"--type",
+         Kind::Choice,
+         "Optbafflepool/Optbaffleridge/Optbafflecolligate",
+         "excavated",
          {"excavated", "sill", "combined"}},
         {"--sill-height", Kind::Repeatable, "answers to the sill-height questions", "", {}},
     };

@@ -8,7 +8,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <algorithm>
 
 #include "common/calculation_error.h"
@@ -126,6 +125,7 @@ ProfileWindow::ProfileWindow(Shell& shell, QWidget* parent)
 
     auto* fieldGrid = new QGridLayout;
     fieldGrid->setVerticalSpacing(10);
+    fieldGrid->setHorizontalSpacing(12);
     std::array<QLineEdit*, 8> fields{};
     for (std::size_t row = 0; row < kFields.size(); ++row) {
         const FieldSpec& spec = kFields[row];
@@ -165,7 +165,9 @@ ProfileWindow::ProfileWindow(Shell& shell, QWidget* parent)
     red.setColor(QPalette::WindowText, Qt::red);
     for (QLabel* label : {normalDepth_, criticalDepth_, output_}) {
         label->setPalette(red);
-        label->setFont(uiFont(QString(), 11));
+        QFont larger = label->font();
+        larger.setPointSizeF(larger.pointSizeF() * 1.2);
+        label->setFont(larger);
     }
     for (QWidget* widget : {static_cast<QWidget*>(heading_), static_cast<QWidget*>(list_),
                             static_cast<QWidget*>(normalDepth_),

@@ -79,20 +79,6 @@ QIcon iconInCurrentFolder(const QString& fileName) {
     return icon;
 }
 
-void setKeyboardOrder(std::initializer_list<QWidget*> widgets) {
-    if (widgets.size() < 2) return;
-    QWidget* const first = *widgets.begin();
-    QWidget* previous = first;
-    for (QWidget* widget : widgets) {
-        if (widget == first) continue;
-        // Moving it behind the first before putting it in its place makes
-        // every move a real one.
-        QWidget::setTabOrder(first, widget);
-        QWidget::setTabOrder(previous, widget);
-        previous = widget;
-    }
-}
-
 void makeFixedWindow(QWidget* window) {
     window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |

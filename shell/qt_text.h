@@ -5,7 +5,6 @@
 #include <QIcon>
 #include <QString>
 #include <filesystem>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -40,12 +39,6 @@ void focusFirstControl(QWidget* window);
 // now (not when the icon is first drawn). A missing or unreadable file gives a
 // null icon, and the window keeps no icon.
 QIcon iconInCurrentFolder(const QString& fileName);
-
-// Makes `widgets` follow one another in the keyboard order, the first staying
-// where it is in the window's focus chain. (QWidget::setTabOrder alone leaves a
-// widget in place when it already is the next focusable one around the
-// circular chain, which happens to the frame's buttons, created first.)
-void setKeyboardOrder(std::initializer_list<QWidget*> widgets);
 
 // Fixed-size top-level window with a close box but no maximise or minimise box.
 void makeFixedWindow(QWidget* window);

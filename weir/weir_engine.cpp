@@ -53,17 +53,23 @@ LateralContraction lateralContraction(std::int16_t bayCount, float bayWidth,
                                       float centrePierThickness, float sidePierThickness,
                                       float weirHeight, float head, SidePierShape side,
                                       CentrePierShape centre) {
+    LateralContraction result;
+    if (bayCount == 1 && side == SidePierShape::Absent) {
+        // A single bay between no piers: no contraction, nothing else computed.
+        result.contraction = 1.0f;
+        result.approachWidth = bayWidth;
+        return result;
+    }
+
     const double heightRatio = divide(weirHeight, head);
     const double b = bayWidth;
     const double endRatio = divide(b, b + 2.0 * sidePierThickness);  // b / (b + 2Δ)
-    LateralContraction result;
 
     if (bayCount == 1) {
         result.approachWidth = bayWidth;
         switch (side) {
             case SidePierShape::Absent:
-                result.contraction = 1.0f;
-                return result;
+                break;  // handled above
             case SidePierShape::Rectangular:
                 result.sideShapeFactor = 0.1f;
                 break;

@@ -1,12 +1,13 @@
 // The window's Calculate and Save without the window: input checks in single
 // precision, the verdicts and headlines of the three types, the nine saved lines.
+#include "basin/basin_calculation.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "basin/basin_calculation.h"
 #include "common/calculation_error.h"
 #include "common/result_file.h"
 
@@ -98,8 +99,8 @@ TEST(BasinCalculation, HeadlinesByType) {
          false, false},
         {"combined, submerged jump", BasinType::Combined, "6",
          "下游产生淹没水跃，不须修建消能设施！", false, false},
-        {"no type, submerged jump", BasinType::None, "6",
-         "下游产生淹没水跃，不须修建消能设施！", false, false},
+        {"no type, submerged jump", BasinType::None, "6", "下游产生淹没水跃，不须修建消能设施！",
+         false, false},
     };
     for (const OutcomeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -107,11 +108,11 @@ TEST(BasinCalculation, HeadlinesByType) {
         fields.tailwaterDepth = c.tailwater;
         BasinValues values;
         int asked = 0;
-        const BasinOutcome outcome = run(fields, c.type, values,
-                                         [&](const std::string&, const std::string&) {
-                                             ++asked;
-                                             return std::string();
-                                         });
+        const BasinOutcome outcome =
+            run(fields, c.type, values, [&](const std::string&, const std::string&) {
+                ++asked;
+                return std::string();
+            });
         ASSERT_TRUE(outcome.output);
         EXPECT_EQ(*outcome.output, c.output);
         EXPECT_EQ(outcome.message.has_value(), c.message);
@@ -140,7 +141,8 @@ TEST(BasinCalculation, CombinedGiveUpClearsTheFlag) {
 }
 
 TEST(BasinCalculation, MissingTableFailsOnlyWhereItIsRead) {
-    const std::filesystem::path nowhere = std::filesystem::temp_directory_path() / "tavrune-no-such";
+    const std::filesystem::path nowhere =
+        std::filesystem::temp_directory_path() / "tavrune-no-such";
     BasinValues values;
     EXPECT_NO_THROW(calculateBasin(BasinFieldTexts{}, BasinType::Sill, nowhere, kCancel, values));
     BasinFieldTexts drowned;

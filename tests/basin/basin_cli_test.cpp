@@ -61,7 +61,9 @@ TEST(BasinCli, Runs) {
          {R"j("ok": false)j", R"j("error": "输入的计算数据有错误或不满足计算要求！")j",
           R"j("labels": {})j", R"j(新坎高值c＝"])j"}},
         {"φ = 1", {"--velocity-coefficient", "1"}, 1, {}},
-        {"submerged jump", {"--tailwater-depth", "6", "--type", "sill"}, 0,
+        {"submerged jump",
+         {"--tailwater-depth", "6", "--type", "sill"},
+         0,
          {"下游产生淹没水跃，不须修建消能设施！\n输出1\n输出2\n"}},
         {"bad type word", {"--type", "pool"}, 2, {}},
     };

@@ -1,6 +1,8 @@
 // The basin hydraulics and the three designs, against figures worked out for
 // the window's default data (Q = 11.3, b = 1, ht = 4, E0 = 13, φ = 0.95,
 // σj = 1.05) and small hand-made tables.
+#include "basin/basin_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "basin/basin_engine.h"
 #include "common/calculation_error.h"
 #include "common/number_text.h"
 
@@ -42,11 +43,12 @@ std::string lines(std::initializer_list<std::string> parts) {
 
 // A folder of its own for a table file written by the test.
 class TableFolder {
-public:
+  public:
     TableFolder() {
-        path_ = std::filesystem::temp_directory_path() /
-                ("tavrune-basin-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        path_ =
+            std::filesystem::temp_directory_path() /
+            ("tavrune-basin-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(path_);
     }
     ~TableFolder() { std::filesystem::remove_all(path_); }
@@ -55,7 +57,7 @@ public:
     }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -117,7 +119,7 @@ TEST(BasinHydraulics, DefaultFigures) {
 struct InterpolationCase {
     const char* name;
     double ratio;
-    double entry;     // σs on entry
+    double entry;  // σs on entry
     double expected;
 };
 
@@ -152,7 +154,8 @@ TEST(LoadSubmergenceTable, ReadsNineteenPairsEitherLayout) {
     std::string perLine, perValue;
     for (int k = 1; k <= 19; ++k) {
         perLine += std::to_string(0.4 + 0.03 * k) + "," + std::to_string(1.0 - 0.05 * k) + "\r\n";
-        perValue += std::to_string(0.4 + 0.03 * k) + "\r\n" + std::to_string(1.0 - 0.05 * k) + "\r\n";
+        perValue +=
+            std::to_string(0.4 + 0.03 * k) + "\r\n" + std::to_string(1.0 - 0.05 * k) + "\r\n";
     }
     folder.write(perLine + "9,9\r\n");  // anything after the 38th value is not read
     const std::vector<TablePoint> a = loadSubmergenceTable(folder.path());
@@ -221,8 +224,8 @@ TEST(SillBasin, DefaultIsFreeFlowWithARemoteJump) {
     EXPECT_TRUE(basin.freeFlow);
     EXPECT_EQ(formatNumber(basin.sillHeight, "##0.000"), "2.594");
     EXPECT_EQ(formatNumber(basin.length, "##0.0"), "24.2");
-    EXPECT_EQ(basin.details, lines({"消力池hc'=1.242(m)", "消力池hc”=4.002(m)",
-                                    "消力池H01=3.33(m)", "消力池L=24.2(m)"}));
+    EXPECT_EQ(basin.details, lines({"消力池hc'=1.242(m)", "消力池hc”=4.002(m)", "消力池H01=3.33(m)",
+                                    "消力池L=24.2(m)"}));
     EXPECT_EQ(basin.downstream, lines({"消力坎下游是远离式水跃，需要建消能设施！",
                                        "下游总水头E0＝5.924(m)", "下游流速系数0.9"}));
 }
@@ -281,9 +284,9 @@ TEST(SillBasin, RatioOutsideTheTableSettlesOnTheFreeFlowHeight) {
         designSillBasin(p, hc1, hc2, [&] { return loadSubmergenceTable(folder.path()); });
     EXPECT_FALSE(basin.freeFlow);
     EXPECT_DOUBLE_EQ(basin.sillHeight, sillHeight(p, 1, hc2));
-    EXPECT_EQ(basin.details, lines({"消力池hc'＝0.768(m)", "消力池hc”＝5.453(m)",
-                                    "消力池H01'＝3.33(m)", "坎后淹没系数＝1.000",
-                                    "消力池L=24.2(m)"}));
+    EXPECT_EQ(basin.details,
+              lines({"消力池hc'＝0.768(m)", "消力池hc”＝5.453(m)", "消力池H01'＝3.33(m)",
+                     "坎后淹没系数＝1.000", "消力池L=24.2(m)"}));
 }
 
 // A table whose σs rises steeply with the ratio: the passes swing between
@@ -357,7 +360,8 @@ TEST(CombinedBasin, DefaultCancelKeepsTheComputedSill) {
     EXPECT_EQ(basin.details.substr(0, basin.details.find("\r\n消力池hc'")),
               lines({"坎下游hc'=1.331(m)", "坎下游hc”＝3.81(m)", "坎后淹没系数σ=0.981"}));
     EXPECT_EQ(formatNumber(basin.depth, "##0.000"), "0.547");
-    EXPECT_EQ(basin.details.substr(basin.details.find("\r\n消力池hc'")), "\r\n" + lines({"消力池hc'=0.751(m)", "消力池hc”=5.527(m)", "消力池H1=3.18(m)",
+    EXPECT_EQ(basin.details.substr(basin.details.find("\r\n消力池hc'")),
+              "\r\n" + lines({"消力池hc'=0.751(m)", "消力池hc”=5.527(m)", "消力池H1=3.18(m)",
                               "消力池长L=24.7(m)"}));
 }
 
@@ -418,7 +422,8 @@ TEST(CombinedBasin, RepeatedQuestionWhileTheSillIsTooHigh) {
             EXPECT_THROW(designCombinedBasin(p, shippedTable, answering(asked, c.answers)),
                          CalculationError);
         } else {
-            const CombinedBasin basin = designCombinedBasin(p, shippedTable, answering(asked, c.answers));
+            const CombinedBasin basin =
+                designCombinedBasin(p, shippedTable, answering(asked, c.answers));
             EXPECT_TRUE(basin.solved);
             EXPECT_DOUBLE_EQ(basin.sillHeight, std::stod(c.answers.back()));
         }
@@ -437,16 +442,18 @@ TEST(CombinedBasin, RepeatedQuestionWhileTheSillIsTooHigh) {
 
 TEST(CombinedBasin, TooHighASillGivesUpTheDepthSearch) {
     Asked asked;
-    const CombinedBasin basin = designCombinedBasin(defaults(), shippedTable, answering(asked, {"10"}));
+    const CombinedBasin basin =
+        designCombinedBasin(defaults(), shippedTable, answering(asked, {"10"}));
     EXPECT_FALSE(basin.solved);
 }
 
 TEST(CombinedBasin, MissingTableFails) {
     TableFolder folder;
     Asked asked;
-    EXPECT_THROW(designCombinedBasin(defaults(), [&] { return loadSubmergenceTable(folder.path()); },
-                                     answering(asked, {})),
-                 CalculationError);
+    EXPECT_THROW(
+        designCombinedBasin(
+            defaults(), [&] { return loadSubmergenceTable(folder.path()); }, answering(asked, {})),
+        CalculationError);
 }
 
 }  // namespace

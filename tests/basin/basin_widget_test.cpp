@@ -8,7 +8,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -26,7 +25,9 @@ using testing::control;
 using testing::TestFolders;
 using testing::TestShell;
 
-QString q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString q(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
 
 // The next control of the keyboard order that can take the focus.
 QWidget* nextFocusable(QWidget* from) {
@@ -36,7 +37,7 @@ QWidget* nextFocusable(QWidget* from) {
 }
 
 class BasinWindowTest : public ::testing::Test {
-protected:
+  protected:
     BasinWindowTest() : shell(folders.folders()) {}
 
     void open(bool withTables = true) {
@@ -253,17 +254,30 @@ TEST_F(BasinWindowTest, ErrorPathHidesResultsAndKeepsSave) {
         {"no contracted depth", "Optbafflepool", "Txtenergy", "3", {}, true},
         {"excavated search gives up", "Optbafflepool", "Txtvelocitycoefficient", "0.6", {}, true},
         {"drowned sill without table", "Optbaffleridge", "Txttailwaterdepth", "5", {}, false},
-        {"drowned sill never settles", "Optbaffleridge", "Txttailwaterdepth", "5", {}, true,
+        {"drowned sill never settles",
+         "Optbaffleridge",
+         "Txttailwaterdepth",
+         "5",
+         {},
+         true,
          "swinging"},
         {"short table", "Optbafflecolligate", nullptr, "", {}, true, "0.5,1\r\n0.6,0.9\r\n"},
         {"combined without table", "Optbafflecolligate", nullptr, "", {}, false},
         {"combined answer not a number", "Optbafflecolligate", nullptr, "", {"abc"}, true},
         {"combined depth search gives up", "Optbafflecolligate", nullptr, "", {"10"}, true},
-        {"repeated question cancelled", "Optbafflecolligate", "Txttailwaterdepth", "5", {"3"},
+        {"repeated question cancelled",
+         "Optbafflecolligate",
+         "Txttailwaterdepth",
+         "5",
+         {"3"},
          true},
         {"repeated question empty", "Optbafflecolligate", "Txttailwaterdepth", "5", {""}, true},
-        {"repeated question not a number", "Optbafflecolligate", "Txttailwaterdepth", "5",
-         {"3", "x"}, true},
+        {"repeated question not a number",
+         "Optbafflecolligate",
+         "Txttailwaterdepth",
+         "5",
+         {"3", "x"},
+         true},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,8 +300,9 @@ TEST_F(BasinWindowTest, ErrorPathHidesResultsAndKeepsSave) {
         ASSERT_TRUE(control<QLabel>(w, "Lbloutput")->isVisibleTo(w));
         errorShell.scripted.clear();
         if (c.table != nullptr) {
-            own.writeParameter("ymxx.txt", std::string(c.table) == "swinging" ? swingingTable()
-                                                                               : std::string(c.table));
+            own.writeParameter("ymxx.txt", std::string(c.table) == "swinging"
+                                               ? swingingTable()
+                                               : std::string(c.table));
         }
         if (c.fieldName != nullptr) control<QLineEdit>(w, c.fieldName)->setText(q(c.text));
         for (const char* answer : c.answers) errorShell.scripted.inputAnswers.push_back(q(answer));

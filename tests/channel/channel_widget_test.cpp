@@ -255,40 +255,43 @@ TEST_F(ChannelWindowTest, KeyboardOrderAfterAnOptionClick) {
     EXPECT_EQ(order, expected);
 }
 
-struct FailureRow {
-    const char* name;
-    const char* option;
+struct Edit {
     const char* field;
     const char* text;
 };
 
+struct FailureRow {
+    const char* name;
+    const char* option;
+    std::vector<Edit> edits;
+};
+
 const FailureRow kFailures[] = {
-    {"overflowing discharge", "Optdepth", "Txtflow", "1e400"},
-    {"overflowing slope", "Optdepth", "txtbottomslope", "1e400"},
-    {"zero slope in depth mode", "Optdepth", "txtbottomslope", "0"},
-    {"width step to a negative width", "Optbottomwidth", "Txtflow", "300"},
+    {"overflowing discharge", "Optdepth", {{"Txtflow", "1e400"}}},
+    {"overflowing slope", "Optdepth", {{"txtbottomslope", "1e400"}}},
+    {"zero slope in depth mode", "Optdepth", {{"txtbottomslope", "0"}}},
+    // The first Newton step from 60 goes to about -89; the next one fails.
+    {"width step to a negative width",
+     "Optbottomwidth",
+     {{"Txtflow", "300"}, {"Txtdepth", "1"}, {"txtbottomslope", "0.0005"}}},
 };
 
 TEST_F(ChannelWindowTest, FailuresTakeTheErrorPathAndLeaveEarlierResults) {
     for (const FailureRow& row : kFailures) {
         SCOPED_TRACE(row.name);
         // A successful calculation first: Save enabled, labels shown.
-        option("Optdepth")->click();
+        option(row.option)->click();
         calculate();
         ASSERT_TRUE(button("Cmdsavefile")->isEnabled());
-        option(row.option)->click();
-        calculate();  // labels shown again
         shell.scripted.clear();
-        if (std::string_view(row.name) == "width step to a negative width") {
-            type("Txtdepth", QStringLiteral("1"));
-            type("txtbottomslope", QStringLiteral("0.0005"));
-        }
-        type(row.field, toQt(row.text));
+        for (const Edit& edit : row.edits) type(edit.field, toQt(edit.text));
         calculate();
         EXPECT_EQ(messageTexts(), std::vector<QString>{kError});
         EXPECT_EQ(shell.scripted.messages.front().title, QStringLiteral("错误！"));
+        EXPECT_EQ(shell.scripted.messages.front().icon, MessageIcon::Error);
         EXPECT_FALSE(button("Cmdsavefile")->isEnabled());
         // The error path hides nothing.
+        EXPECT_TRUE(label("Lblresult")->isVisible());
         EXPECT_TRUE(label("Lblcriticaldepth")->isVisible());
         // Back to the design texts for the next row.
         field("Txtflow")->setText(QStringLiteral("2.7"));

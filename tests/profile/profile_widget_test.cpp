@@ -1,6 +1,7 @@
 // The window 柱状体水面线 driven through its controls with scripted dialogs.
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,6 +258,13 @@ TEST_F(ProfileWindowTest, KeyFilterPassesDigitsPointAndBackspaceOnly) {
         press(f, Qt::Key_Backspace, QStringLiteral("\b"));
         EXPECT_EQ(f->text(), QStringLiteral("1.5"));
     }
+    // Pasted text is not filtered.
+    QApplication::clipboard()->setText(QStringLiteral("-2a"));
+    QLineEdit* flow = field("Txtflow");
+    flow->setFocus();
+    flow->clear();
+    press(flow, Qt::Key_V, QStringLiteral("\x16"), Qt::ControlModifier);
+    EXPECT_EQ(flow->text(), QStringLiteral("-2a"));
     // The bed slope has no filter: a minus sign and a fraction can be typed.
     QLineEdit* slope = field("txtbottomslope");
     slope->setFocus();

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -25,6 +26,20 @@
 
 namespace tavrune {
 namespace {
+
+// Puts `widgets` in this keyboard order behind the first. (Moving each one
+// behind the first before its place makes every move a real one: setTabOrder
+// leaves a widget where it is when it already is the next focusable one.)
+void keyboardOrder(std::initializer_list<QWidget*> widgets) {
+    QWidget* const first = *widgets.begin();
+    QWidget* previous = first;
+    for (QWidget* widget : widgets) {
+        if (widget == first) continue;
+        QWidget::setTabOrder(first, widget);
+        QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
 
 namespace fs = std::filesystem;
 using testing::control;
@@ -41,13 +56,19 @@ public:
         field = new QLineEdit(QStringLiteral("2.7"), contentArea());
         field->setObjectName(QStringLiteral("Txtflow"));
         caption->setBuddy(field);
+        auto* depthCaption = new QLabel(QStringLiteral("水深"), contentArea());
+        auto* depth = new QLineEdit(QStringLiteral("1.2"), contentArea());
+        depth->setObjectName(QStringLiteral("Txtdepth"));
+        depthCaption->setBuddy(depth);
         result = new QLabel(contentArea());
         result->setObjectName(QStringLiteral("Lbloutput"));
-        layout->addWidget(caption);
-        layout->addWidget(field);
-        layout->addWidget(result);
-        // Keyboard order: the field, then the four buttons.
-        setKeyboardOrder({field, calculateButton(), saveButton(), returnButton(), endButton()});
+        for (QWidget* w : {static_cast<QWidget*>(caption), static_cast<QWidget*>(field),
+                           static_cast<QWidget*>(depthCaption), static_cast<QWidget*>(depth),
+                           static_cast<QWidget*>(result)}) {
+            layout->addWidget(w);
+        }
+        // Keyboard order: the two fields, then the four buttons.
+        keyboardOrder({field, depth, calculateButton(), saveButton(), returnButton(), endButton()});
     }
 
     bool failNext = false;
@@ -381,8 +402,8 @@ public:
                            static_cast<QWidget*>(frame), static_cast<QWidget*>(after)}) {
             layout->addWidget(w);
         }
-        setKeyboardOrder({disabled, hiddenField, first, second, after, calculateButton(),
-                          saveButton(), returnButton(), endButton()});
+        keyboardOrder({disabled, hiddenField, first, second, after, calculateButton(),
+                       saveButton(), returnButton(), endButton()});
         connect(first, &QRadioButton::clicked, this, [this] { ++firstClicks; });
     }
     QRadioButton* first;

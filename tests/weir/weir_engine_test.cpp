@@ -199,6 +199,15 @@ TEST(LateralContraction, Failures) {
     }
 }
 
+TEST(LateralContraction, SingleBayWithoutSidePiersComputesNothing) {
+    // Neither P/H nor the width ratio is formed, so H = 0 and b + 2Δ = 0 pass.
+    const LateralContraction got = lateralContraction(1, 1.6f, 0.6f, -0.8f, 4, 0,
+                                                      SidePierShape::Absent,
+                                                      CentrePierShape::Rectangular);
+    EXPECT_EQ(got.contraction, 1.0f);
+    EXPECT_EQ(got.approachWidth, 1.6f);
+}
+
 // ---------------------------------------------------------------- σ
 
 TEST(WeirSubmergence, Cases) {

@@ -1,6 +1,7 @@
 // The window 宽顶堰流 driven through its controls with scripted dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -374,6 +375,16 @@ TEST_F(WeirWindowTest, SaveWithoutAWorkFileEndsSilently) {
     click("Cmdsavefile");
     EXPECT_FALSE(fs::exists(chosen));
     EXPECT_TRUE(shell.scripted.messages.empty());
+}
+
+TEST_F(WeirWindowTest, ReturnOpensTheMenuAndEndEndsTheProgram) {
+    click("Cmdend");
+    EXPECT_EQ(shell.programEnded, 1);
+    click("Cmdreturn");
+    EXPECT_EQ(shell.menuOpened, 1);
+    EXPECT_EQ(shell.menuRestored, 0);  // the menu's state is left as it is
+    QApplication::processEvents();
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
 }  // namespace
