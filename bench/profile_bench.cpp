@@ -3,6 +3,7 @@
 // lines). Memory stays flat: nothing is kept per row.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <streambuf>
@@ -64,8 +65,13 @@ void BM_EngineWithWorkFileLinesDiscarded(benchmark::State& state) {
 BENCHMARK(BM_EngineWithWorkFileLinesDiscarded)->Unit(benchmark::kMillisecond);
 
 void BM_EngineWithWorkFileLinesToFile(benchmark::State& state) {
-    std::ofstream out("/tmp/tavrune_profile_bench_ls.txt", std::ios::binary | std::ios::trunc);
-    runWithWorkFileLines(state, out);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "tavrune_profile_bench_ls.txt";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        runWithWorkFileLines(state, out);
+    }
+    std::filesystem::remove(file);
 }
 BENCHMARK(BM_EngineWithWorkFileLinesToFile)->Unit(benchmark::kMillisecond);
 

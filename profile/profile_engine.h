@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "common/calculation_error.h"
 

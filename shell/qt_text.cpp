@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPixmap>
-#include <QFontDatabase>
 #include <QLabel>
+#include <QPixmap>
 #include <QRadioButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "common/messages.h"
 
@@ -38,9 +39,17 @@ std::string caption(const QLabel* label) {
 QFont uiFont(const QString& family, qreal pointSize, bool italic) {
     QFont font;
     QStringList families{family};
-    // Fallbacks with Chinese glyphs, most likely installed first.
-    for (const char* fallback : {"Noto Sans CJK SC", "Noto Serif CJK SC", "WenQuanYi Zen Hei",
-                                 "AR PL UMing CN", "Droid Sans Fallback"}) {
+    // Fallbacks with Chinese glyphs, most likely installed first. Song, Kai,
+    // clerical and Wei families are brush or serif faces, so a serif face
+    // stands in for them best; the others get a sans face first.
+    static const QString kBrushMarks = QStringLiteral("宋楷隶魏仿明");
+    const bool brush = std::any_of(family.cbegin(), family.cend(),
+                                   [](QChar c) { return kBrushMarks.contains(c); });
+    const char* const serifFirst[] = {"Noto Serif CJK SC", "Noto Sans CJK SC", "AR PL UMing CN",
+                                      "WenQuanYi Zen Hei", "Droid Sans Fallback"};
+    const char* const sansFirst[] = {"Noto Sans CJK SC", "Noto Serif CJK SC", "WenQuanYi Zen Hei",
+                                     "AR PL UMing CN", "Droid Sans Fallback"};
+    for (const char* fallback : brush ? serifFirst : sansFirst) {
         families << QString::fromLatin1(fallback);
     }
     font.setFamilies(families);
@@ -77,6 +86,14 @@ QIcon iconInCurrentFolder(const QString& fileName) {
         if (!image.isNull()) icon.addPixmap(QPixmap::fromImage(image));
     }
     return icon;
+}
+
+void centreOnScreen(QWidget* window) {
+    const QScreen* screen = window->screen();
+    if (screen == nullptr) return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 void makeFixedWindow(QWidget* window) {

@@ -40,6 +40,9 @@ void focusFirstControl(QWidget* window);
 // null icon, and the window keeps no icon.
 QIcon iconInCurrentFolder(const QString& fileName);
 
+// Moves a top-level window to the middle of its screen's available area.
+void centreOnScreen(QWidget* window);
+
 // Fixed-size top-level window with a close box but no maximise or minimise box.
 void makeFixedWindow(QWidget* window);
 

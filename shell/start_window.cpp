@@ -153,6 +153,7 @@ void StartWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownOnce_ && !event->spontaneous()) {
         shownOnce_ = true;
+        centreOnScreen(this);
         focusFirstControl(this);  // Cmdcontinue, so Enter continues
     }
 }

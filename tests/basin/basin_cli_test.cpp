@@ -74,7 +74,9 @@ TEST(BasinCli, Runs) {
         for (const std::string& part : c.outParts) {
             EXPECT_TRUE(contains(run.out, part)) << part << "\n in \n" << run.out;
         }
-        if (c.status == 1) EXPECT_TRUE(contains(run.err, "输入的计算数据有错误或不满足计算要求！"));
+        if (c.status == 1) {
+            EXPECT_TRUE(contains(run.err, "输入的计算数据有错误或不满足计算要求！"));
+        }
     }
 }
 

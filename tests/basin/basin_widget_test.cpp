@@ -331,6 +331,10 @@ TEST_F(BasinWindowTest, ReturnAndEnd) {
     QApplication::processEvents();
     EXPECT_EQ(shell.menuOpened, 1);
     EXPECT_EQ(shell.menuRestored, 0);
+    EXPECT_TRUE(window.isNull());  // the window closed and deleted itself
+    open(false);
+    button("Cmdend")->click();
+    EXPECT_EQ(shell.programEnded, 1);
 }
 
 }  // namespace

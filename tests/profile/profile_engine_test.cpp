@@ -166,6 +166,9 @@ const TableCase kTableCases[] = {
      -1.19f, 1.890f, -51.36f, false, {}},
     {"horizontal: flow-length stop", {kHorizontal, 3.6f, 10000, 0.03f, +1, kEnd}, false, 78,
      -57.43f, 5.910f, -9996.23f, true, {5.9105f, -3.766f, -10000.0f}},
+    // A3 steps upwards, away from hk + 0.05, until the flow length stops it.
+    {"critical A3: flow-length stop downstream", {Channel{46, 6, 0, 0.014f, kCriticalSlope}, 3.6f, 10000, 0.03f, +1, kEnd},
+     false, 982, 10.46f, 33.030f, 9994.25f, true, {33.047f, 5.751f, 10000.0f}},
     {"flow length below 1 m closes as end-depth stop", {kDefault, 3.6f, 0.5f, 0.02f, -1, kEnd},
      false, 1, 0, 3.6f, 0, false, {}},
 };
@@ -179,7 +182,9 @@ TEST(ProfileTable, Cases) {
         EXPECT_EQ(run.rows.front().h, c.input.h);
         EXPECT_EQ(run.rows.front().ds, 0.0f);
         EXPECT_EQ(run.rows.front().s, 0.0f);
-        if (c.rows > 1) EXPECT_NEAR(run.rows[1].ds, c.secondSegment, 0.01f);
+        if (c.rows > 1) {
+            EXPECT_NEAR(run.rows[1].ds, c.secondSegment, 0.01f);
+        }
         EXPECT_NEAR(run.rows.back().h, c.lastDepth, 0.001f);
         EXPECT_NEAR(run.rows.back().s, c.lastLength, 0.01f);
         ASSERT_EQ(run.closing.has_value(), c.atFlowLength);
@@ -222,7 +227,9 @@ TEST(ProfileTable, FailuresThrowCalculationError) {
         SCOPED_TRACE(c.name);
         const TableRun run = runTable(c.input);
         EXPECT_TRUE(run.failed);
-        if (c.rowsBeforeFailure != 0) EXPECT_EQ(run.rows.size(), c.rowsBeforeFailure);
+        if (c.rowsBeforeFailure != 0) {
+            EXPECT_EQ(run.rows.size(), c.rowsBeforeFailure);
+        }
     }
 }
 
