@@ -21,7 +21,7 @@ namespace tavrune {
 
 namespace {
 
-struct FieldSpec {
+struct FieldEntry {
     const char* labelName;
     const char* labelText;
     const char* fieldName;
@@ -30,7 +30,7 @@ struct FieldSpec {
 };
 
 // The input fields in their column, top to bottom (also their Enter order).
-constexpr std::array<FieldSpec, 8> kFields{{
+constexpr std::array<FieldEntry, 8> kFields{{
     {"Lblflow", "流量Q(m3/s)", "Txtflow", "46", ""},
     {"lblbottomwith", "渠道底宽b(m)", "txtbottomwidth", "6", ""},
     {"lblcontroldepth", "起始水深h(m)", "txtcontroldepth", "3.6",
@@ -128,11 +128,11 @@ ProfileWindow::ProfileWindow(Shell& shell, QWidget* parent)
     fieldGrid->setHorizontalSpacing(12);
     std::array<QLineEdit*, 8> fields{};
     for (std::size_t row = 0; row < kFields.size(); ++row) {
-        const FieldSpec& spec = kFields[row];
-        QLabel* label = makeLabel(area, spec.labelName, spec.labelText);
-        auto* field = new QLineEdit(qs(spec.defaultText), area);
-        field->setObjectName(qs(spec.fieldName));
-        if (*spec.tooltip != '\0') field->setToolTip(qs(spec.tooltip));
+        const FieldEntry& entry = kFields[row];
+        QLabel* label = makeLabel(area, entry.labelName, entry.labelText);
+        auto* field = new QLineEdit(qs(entry.defaultText), area);
+        field->setObjectName(qs(entry.fieldName));
+        if (*entry.tooltip != '\0') field->setToolTip(qs(entry.tooltip));
         field->setFixedWidth(110);
         label->setBuddy(field);
         fieldGrid->addWidget(label, static_cast<int>(row), 0);

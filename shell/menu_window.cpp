@@ -112,9 +112,9 @@ MenuWindow::MenuWindow(Navigator& navigator, QWidget* parent)
     // 5. The list's tooltip.
     choice_->setToolTip(QStringLiteral("选择1－8或用鼠标双击选择相"));
 
-    // The list shows all eight items without scrolling; the window is fixed.
+    // The list shows all eight items without scrolling, with half a row of
+    // empty space below the last one; the window is fixed.
     const int rows = choice_->count();
-    // Half a row of empty space below the last item, as a list box shows.
     const int row = choice_->sizeHintForRow(0);
     const int listHeight = row * rows + row / 2 + 2 * choice_->frameWidth();
     const int listWidth = choice_->sizeHintForColumn(0) + 2 * choice_->frameWidth() + 24;
@@ -144,7 +144,8 @@ void MenuWindow::choiceDoubleClicked() {
 
 void MenuWindow::choiceKeyPressed() {
     openCalculation(menuNumber());
-    showMinimized();  // the menu stays loaded
+    // The menu stays loaded, minimised (unless it was closed meanwhile).
+    if (!isHidden()) showMinimized();
 }
 
 void MenuWindow::showEvent(QShowEvent* event) {

@@ -135,7 +135,6 @@ StartWindow::StartWindow(Navigator& navigator, QWidget* parent)
         text.setColor(QPalette::WindowText, kTitleRed);
         label->setPalette(text);
         label->setAutoFillBackground(false);  // transparent over the picture
-        label->setAttribute(Qt::WA_TranslucentBackground);
     }
 
     // 6. The buttons' own mouse pointer: no pointer picture is defined for

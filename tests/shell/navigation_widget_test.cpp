@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -40,8 +42,6 @@ public:
 protected:
     void calculate() override {}
 };
-
-QString calculatorName(int number) { return QStringLiteral("calc-%1").arg(number); }
 
 // Runs the deletions that closing windows has scheduled.
 void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -315,7 +315,11 @@ TEST_F(NavigationTest, ReturnFromTheMenuReloadsTheStartWindow) {
     settle();
     ASSERT_TRUE(firstStart.isNull());
 
-    // A save would have made another folder current.
+    // The picture appears now; a save would have made another folder current.
+    QImage picture(60, 42, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(
+        QString::fromStdString((folders.folders().picture() / "背景.jpg").string()), "JPG"));
     fs::current_path(folders.folders().results());
     control<QPushButton>(menu(), "Cmdreturn")->click();
     settle();
@@ -323,6 +327,9 @@ TEST_F(NavigationTest, ReturnFromTheMenuReloadsTheStartWindow) {
     ASSERT_NE(start(), nullptr);
     EXPECT_EQ(menu(), nullptr);
     EXPECT_EQ(fs::current_path(), folders.folders().picture()) << "the set-up ran again";
+    EXPECT_TRUE(start()->autoFillBackground()) << "the picture is loaded again";
+    EXPECT_EQ(control<QLabel>(start(), "Lblheading")->text(), QStringLiteral("Tavrune"));
+    EXPECT_EQ(control<QLabel>(start(), "lblauthor")->text(), QStringLiteral("欢迎使用！"));
     EXPECT_EQ(navigator.loadedWindowCount(), 1);
     EXPECT_EQ(start()->focusWidget(), control<QPushButton>(start(), "Cmdcontinue"));
     EXPECT_EQ(ended, 0);
@@ -337,6 +344,7 @@ TEST_F(NavigationTest, ClosingTheEmptyWindowEndsTheProgramWhenNothingElseIsLoade
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->windowTitle(), QStringLiteral("环状管网"));
     EXPECT_TRUE(ring->findChildren<QWidget*>().isEmpty()) << "no controls";
+    EXPECT_EQ(ring->minimumSize(), ring->maximumSize()) << "fixed size";
     EXPECT_EQ(ended, 0);
 
     ring->close();
