@@ -33,7 +33,7 @@ CalculatorFrame::CalculatorFrame(Shell& shell, FrameSettings settings, QWidget* 
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
         button->setFont(uiFont(settings_.buttonFontFamily, 15.75));
-        button->setAutoDefault(false);
+        button->setAutoDefault(true);  // Enter on the focused button presses it
         return button;
     };
     calculate_ = makeButton(settings_.calculateName, QStringLiteral("计 算"));
