@@ -1,7 +1,6 @@
 #include "basin/basin_engine.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <regex>
 
 #include "common/calculation_error.h"
@@ -128,7 +127,8 @@ double interpolateSubmergence(double hs, double headOverCrest, const std::vector
         const double x0 = table[k].x, x1 = table[k + 1].x;
         const double y0 = table[k].y, y1 = table[k + 1].y;
         if (x0 <= r && r <= x1) {
-            sigma = y1 + (y0 - y1) * divide(r - x1, x0 - x1);
+            // Product first, then the division, as the interpolation formula reads.
+            sigma = y1 + divide((y0 - y1) * (r - x1), x0 - x1);
         }
     }
     return sigma;
@@ -279,7 +279,9 @@ double readSillHeightAnswer(const std::string& answer) {
     static const std::regex decimal(
         R"([ \t]*[+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?[ \t]*)");
     if (!std::regex_match(answer, decimal)) fail();
-    return checked(std::strtod(answer.c_str(), nullptr));
+    // readNumber, not strtod: strtod follows the C locale, which QApplication
+    // sets from the system, so "2.5" could read as 2 under a comma locale.
+    return readNumber(answer);
 }
 
 CombinedBasin designCombinedBasin(const BasinProblem& p, const TableLoader& loadTable,

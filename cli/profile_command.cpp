@@ -76,100 +76,95 @@ void addValue(JsonObject& values, const char* name, const std::optional<float>& 
     if (value) values.add(name, *value);
 }
 
+Outcome calculate(const Options& options) {
+    ProfileFields fields;
+    fields.flow = options.text("--discharge");
+    fields.bottomWidth = options.text("--bottom-width");
+    fields.controlDepth = options.text("--start-depth");
+    fields.flowLength = options.text("--flow-length");
+    fields.changeDepth = options.text("--depth-step");
+    fields.sideSlope = options.text("--side-slope");
+    fields.roughness = options.text("--roughness");
+    const std::string& slopeText = options.text("--bed-slope");
+
+    // The window reads its bed slope when the field's text is set.
+    std::optional<float> bedSlope;
+    try {
+        bedSlope = readFraction(slopeText);
+    } catch (const CalculationError&) {
+    }
+
+    Outcome outcome;
+    outcome.calculator = "profile";
+    ProfileValues values;
+    Collector collector;
+    std::ostringstream workFile;
+    try {
+        readProfileInputs(fields, bedSlope, values);
+        ResultFileWriter writer(workFile);
+        runProfile(values, writer, collector);
+        writer.close();
+        outcome.ok = true;
+        outcome.fileBytes = workFile.str();
+    } catch (const CalculationError&) {
+        outcome.ok = false;
+        outcome.error = std::string(errorBox(ErrorBoxForm::Form3).text);
+    }
+
+    values.bedSlope = bedSlope;
+    addValue(outcome.values, "discharge", values.discharge);
+    addValue(outcome.values, "bottomWidth", values.bottomWidth);
+    addValue(outcome.values, "sideSlope", values.sideSlope);
+    addValue(outcome.values, "roughness", values.roughness);
+    addValue(outcome.values, "bedSlope", values.bedSlope);
+    addValue(outcome.values, "startDepth", values.startDepth);
+    addValue(outcome.values, "flowLength", values.flowLength);
+    addValue(outcome.values, "depthStep", values.depthStep);
+    addValue(outcome.values, "normalDepth", values.normalDepth);
+    addValue(outcome.values, "criticalDepth", values.criticalDepth);
+    if (values.profile) {
+        outcome.values.add("profileType", std::string(profileTypeLabel(values.profile->type)));
+        outcome.values.add("directionSign", static_cast<int>(values.profile->directionSign));
+        outcome.values.add("endDepth", values.profile->endDepth);
+    }
+
+    // The error path hides the heading and the normal- and critical-depth
+    // labels; the type label stays shown once set.
+    if (outcome.ok) outcome.labels.add("Lblmessage", std::string(kListHeading));
+    if (outcome.ok && collector.normalShown) outcome.labels.add("lblnormaldepth", collector.normalCaption);
+    if (outcome.ok && collector.typeShown) outcome.labels.add("lblcriticaldepth", collector.criticalCaption);
+    if (collector.typeShown) outcome.labels.add("lbloutput", collector.type);
+
+    outcome.fields.add("Txtflow", fields.flow)
+        .add("txtbottomwidth", fields.bottomWidth)
+        .add("txtcontroldepth", fields.controlDepth)
+        .add("txtflowlength", fields.flowLength)
+        .add("txtchangedepth", fields.changeDepth)
+        .add("txtsideslope", fields.sideSlope)
+        .add("txtroughness", fields.roughness)
+        .add("txtbottomslope", slopeText);
+
+    if (outcome.ok) {
+        outcome.extra.addRaw("rows", collector.rows + "]");
+        JsonObject closing;
+        if (collector.closing) {
+            closing.add("kind", "flowLength")
+                .add("depth", collector.closing->depth)
+                .add("segment", collector.closing->segment)
+                .add("length", collector.closing->length);
+        } else {
+            closing.add("kind", "endDepth");
+        }
+        outcome.extra.add("closing", closing);
+        outcome.extra.add("list", collector.list);
+    }
+    return outcome;
+}
+
 }  // namespace
 
 int runProfile(const Args& args, std::ostream& out, std::ostream& err) {
-    try {
-        const Options options(profileOptions(), args);
-        if (options.help()) {
-            out << options.usage("profile");
-            return 0;
-        }
-        ProfileFields fields;
-        fields.flow = options.text("--discharge");
-        fields.bottomWidth = options.text("--bottom-width");
-        fields.controlDepth = options.text("--start-depth");
-        fields.flowLength = options.text("--flow-length");
-        fields.changeDepth = options.text("--depth-step");
-        fields.sideSlope = options.text("--side-slope");
-        fields.roughness = options.text("--roughness");
-        const std::string& slopeText = options.text("--bed-slope");
-
-        // The window reads its bed slope when the field's text is set.
-        std::optional<float> bedSlope;
-        try {
-            bedSlope = readFraction(slopeText);
-        } catch (const CalculationError&) {
-        }
-
-        Outcome outcome;
-        outcome.calculator = "profile";
-        ProfileValues values;
-        Collector collector;
-        std::ostringstream workFile;
-        try {
-            readProfileInputs(fields, bedSlope, values);
-            ResultFileWriter writer(workFile);
-            runProfile(values, writer, collector);
-            writer.close();
-            outcome.ok = true;
-            outcome.fileBytes = workFile.str();
-        } catch (const CalculationError&) {
-            outcome.ok = false;
-            outcome.error = std::string(errorBox(ErrorBoxForm::Form3).text);
-        }
-
-        values.bedSlope = bedSlope;
-        addValue(outcome.values, "discharge", values.discharge);
-        addValue(outcome.values, "bottomWidth", values.bottomWidth);
-        addValue(outcome.values, "sideSlope", values.sideSlope);
-        addValue(outcome.values, "roughness", values.roughness);
-        addValue(outcome.values, "bedSlope", values.bedSlope);
-        addValue(outcome.values, "startDepth", values.startDepth);
-        addValue(outcome.values, "flowLength", values.flowLength);
-        addValue(outcome.values, "depthStep", values.depthStep);
-        addValue(outcome.values, "normalDepth", values.normalDepth);
-        addValue(outcome.values, "criticalDepth", values.criticalDepth);
-        if (values.profile) {
-            outcome.values.add("profileType", std::string(profileTypeLabel(values.profile->type)));
-            outcome.values.add("directionSign", static_cast<int>(values.profile->directionSign));
-            outcome.values.add("endDepth", values.profile->endDepth);
-        }
-
-        // The error path hides the normal- and critical-depth labels; the
-        // type label stays shown once set.
-        if (outcome.ok && collector.normalShown) outcome.labels.add("lblnormaldepth", collector.normalCaption);
-        if (outcome.ok && collector.typeShown) outcome.labels.add("lblcriticaldepth", collector.criticalCaption);
-        if (collector.typeShown) outcome.labels.add("lbloutput", collector.type);
-
-        outcome.fields.add("Txtflow", fields.flow)
-            .add("txtbottomwidth", fields.bottomWidth)
-            .add("txtcontroldepth", fields.controlDepth)
-            .add("txtflowlength", fields.flowLength)
-            .add("txtchangedepth", fields.changeDepth)
-            .add("txtsideslope", fields.sideSlope)
-            .add("txtroughness", fields.roughness)
-            .add("txtbottomslope", slopeText);
-
-        if (outcome.ok) {
-            outcome.extra.addRaw("rows", collector.rows + "]");
-            JsonObject closing;
-            if (collector.closing) {
-                closing.add("kind", "flowLength")
-                    .add("depth", collector.closing->depth)
-                    .add("segment", collector.closing->segment)
-                    .add("length", collector.closing->length);
-            } else {
-                closing.add("kind", "endDepth");
-            }
-            outcome.extra.add("closing", closing);
-            outcome.extra.add("list", collector.list);
-        }
-        return finish(outcome, options, out, err);
-    } catch (const UsageError& e) {
-        err << e.reason << "\n";
-        return 2;
-    }
+    return runCommand("profile", profileOptions(), args, calculate, out, err);
 }
 
 }  // namespace tavrune::cli

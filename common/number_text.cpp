@@ -5,12 +5,16 @@
 // reader collects the digits it accepts and converts them with std::from_chars,
 // and the writers start from the scientific form of the exact stored value
 // rounded to 7 or 15 significant digits (std::to_chars) and do the rest on
-// the digit string.
+// those digits in a small array on the stack, so that formatting a number
+// allocates nothing beyond its text (and nothing when appended to a line).
 #include "common/number_text.h"
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -148,33 +152,128 @@ float readFraction(std::string_view text) {
 
 namespace {
 
-// A finite value as decimal digits: `digits` (no leading zero unless the value
-// is zero) times 10^(pointPosition - digits.size()), i.e. the point stands
-// after the first `pointPosition` digits (which may be negative or beyond the
-// digits).
+// A finite value as decimal digits: count digits from digits() (no leading
+// zero unless the value is zero) times 10^(pointPosition - count), i.e. the
+// point stands after the first `pointPosition` digits (which may be negative or
+// beyond the digits). The slot before the first digit is room for a carry that
+// lengthens the digits.
 struct Decimal {
-    std::string digits;
+    static constexpr int kMaxDigits = 17;  // 15 significant digits, with room to spare
+    char buffer[kMaxDigits + 1];
+    int first = 1;
+    int count = 0;
     int pointPosition = 0;
+
+    char* digits() { return buffer + first; }
+    const char* digits() const { return buffer + first; }
 };
 
-Decimal decimalOf(double magnitude, int significantDigits) {
+void decimalOf(double magnitude, int significantDigits, Decimal& d) {
     // Scientific form of the exact value rounded to the nearest, "d.ddddde-xx",
     // independent of the C locale.
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
                                       significantDigits - 1);
-    const std::string_view s(buffer, static_cast<std::size_t>(result.ptr - buffer));
-    Decimal d;
-    const auto e = s.find('e');
-    for (std::size_t k = 0; k < e; ++k) {
-        if (isDecimalDigit(s[k])) d.digits.push_back(s[k]);
+    const char* const end = result.ptr;
+    d.first = 1;
+    d.count = 0;
+    const char* p = buffer;
+    for (; p != end && *p != 'e'; ++p) {
+        if (isDecimalDigit(*p) && d.count < Decimal::kMaxDigits) d.digits()[d.count++] = *p;
     }
     int exponent = 0;
-    std::string_view exponentText = s.substr(e + 1);
-    if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
-    std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
-    d.pointPosition = exponent + 1;
-    return d;
+    if (p != end) ++p;  // 'e'
+    bool negativeExponent = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negativeExponent = *p == '-';
+        ++p;
+    }
+    for (; p != end; ++p) exponent = exponent * 10 + (*p - '0');
+    d.pointPosition = (negativeExponent ? -exponent : exponent) + 1;
+}
+
+// Seven significant digits of a float's exact value by integer arithmetic,
+// the same digits std::to_chars gives (rounded to the nearest, an exact half
+// to the even digit) at a fraction of its cost; the work-file lines of long
+// tables format eight floats per row.
+//
+// The float is M·2^E exactly (M below 2^24). With x its decimal exponent and
+// k = 6 − x, the seven digits are value·10^k rounded to an integer in
+// [10^6, 10^7): M·5^k·2^(E+k) for k ≥ 0, M·2^E / 10^−k otherwise, each a
+// quotient of 128-bit integers. Gives false where a term would not fit (values
+// below about 1e-38), which std::to_chars then handles.
+__extension__ typedef unsigned __int128 Wide;
+
+bool singleDecimalOf(float magnitude, Decimal& d) {
+    const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+    const int biasedExponent = static_cast<int>(bits >> 23) & 0xFF;
+    if (biasedExponent == 0 || biasedExponent == 0xFF) return false;  // subnormal, zero, not finite
+    const std::uint32_t significand = (bits & 0x7FFFFFu) | 0x800000u;
+    const int E = biasedExponent - 150;  // magnitude = significand · 2^E exactly
+    // floor(log10(2^(E+23))) (78913 / 2^18 is log10 2 to six places): the
+    // decimal exponent or one below it; the loop corrects it.
+    int x = ((E + 23) * 78913) >> 18;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int k = 6 - x;
+        if (k > 44) return false;
+        Wide numerator = significand;
+        Wide quotient = 0, remainder = 0, denominator = 1;
+        if (k >= 0) {
+            for (int j = 0; j < k; ++j) numerator *= 5;
+            const int shift = E + k;
+            if (shift >= 0) {
+                quotient = numerator << shift;
+            } else {
+                if (shift < -120) return false;
+                denominator <<= -shift;  // a power of two: shift and mask
+                quotient = numerator >> -shift;
+                remainder = numerator & (denominator - 1);
+            }
+        } else {
+            if (E < 0 || E > 104) return false;
+            numerator <<= E;
+            for (int j = 0; j < -k; ++j) denominator *= 10;
+            quotient = numerator / denominator;
+            remainder = numerator % denominator;
+        }
+        if (quotient >= 10000000) {  // the decimal exponent is one higher
+            ++x;
+            continue;
+        }
+        if (quotient < 1000000) {  // one lower
+            --x;
+            continue;
+        }
+        const Wide twice = remainder * 2;
+        if (twice > denominator || (twice == denominator && (quotient & 1) != 0)) ++quotient;
+        if (quotient == 10000000) {  // 9999999.5 and above: 1.000000e(x+1)
+            quotient = 1000000;
+            ++x;
+        }
+        auto digits = static_cast<std::uint32_t>(quotient);
+        for (int j = 6; j >= 0; --j) {
+            d.digits()[j] = static_cast<char>('0' + digits % 10);
+            digits /= 10;
+        }
+        d.count = 7;
+        d.pointPosition = x + 1;
+        return true;
+    }
+    return false;
+}
+
+// The digits of a finite value; zero is the digit 0 before the point.
+void decimalOfFinite(double value, int significantDigits, Decimal& d) {
+    if (value == 0.0) {
+        d.digits()[0] = '0';
+        d.count = 1;
+        d.pointPosition = 1;
+        return;
+    }
+    const double magnitude = std::fabs(value);
+    // Only floats are written with 7 digits.
+    if (significantDigits == 7 && singleDecimalOf(static_cast<float>(magnitude), d)) return;
+    decimalOf(magnitude, significantDigits, d);
 }
 
 struct Pattern {
@@ -201,78 +300,93 @@ Pattern parsePattern(std::string_view pattern) {
     return p;
 }
 
-// Adds one unit in the last place of a digit string; may lengthen it.
-void incrementDigits(std::string& digits) {
-    for (auto k = digits.size(); k-- > 0;) {
-        if (digits[k] == '9') {
-            digits[k] = '0';
+void appendNonFinite(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+    } else {
+        out += value < 0 ? "-Infinity" : "Infinity";
+    }
+}
+
+// Rounds `d` half away from zero to `maxDecimals` decimals: the first dropped
+// digit of 5 or more raises the last kept one (a carry may lengthen the
+// digits). Leading zeros are then dropped; a value that rounds to zero keeps
+// no digit at all.
+void roundToDecimals(Decimal& d, int maxDecimals) {
+    const int kept = d.pointPosition + maxDecimals;  // digits left of the cut
+    if (d.count > kept) {
+        char* digits = d.digits();
+        // The first dropped digit; left of the digits it is an implied zero.
+        const bool up = kept >= 0 && digits[kept] >= '5';
+        if (kept <= 0) {
+            d.count = 0;
+            if (up) {  // one unit in the last kept decimal place
+                digits[0] = '1';
+                d.count = 1;
+                d.pointPosition = 1 - maxDecimals;
+            }
         } else {
-            ++digits[k];
-            return;
+            d.count = kept;
+            if (up) {
+                int k = kept - 1;
+                while (k >= 0 && digits[k] == '9') digits[k--] = '0';
+                if (k >= 0) {
+                    ++digits[k];
+                } else {  // all nines: 1 followed by zeros, one place longer
+                    --d.first;
+                    d.digits()[0] = '1';
+                    ++d.count;
+                    ++d.pointPosition;
+                }
+            }
         }
     }
-    digits.insert(digits.begin(), '1');
+    while (d.count > 0 && d.digits()[0] == '0') {
+        ++d.first;
+        --d.count;
+        --d.pointPosition;
+    }
 }
 
-std::string nonFiniteText(double value) {
-    if (std::isnan(value)) return "NaN";
-    return value < 0 ? "-Infinity" : "Infinity";
+// The digit of decimal place `place` (1 = tenths) of a rounded Decimal.
+char decimalDigit(const Decimal& d, int place) {
+    const int k = d.pointPosition - 1 + place;
+    return k >= 0 && k < d.count ? d.digits()[k] : '0';
 }
 
-std::string formatDecimal(bool negative, const Decimal& d, std::string_view patternText) {
+void appendFormatted(std::string& out, double value, int significantDigits, std::string_view patternText) {
+    if (!std::isfinite(value)) {
+        appendNonFinite(out, value);
+        return;
+    }
     const Pattern pattern = parsePattern(patternText);
-    const int n = static_cast<int>(d.digits.size());
-    std::string integerPart;
-    std::string fraction;
-    if (d.pointPosition <= 0) {
-        fraction = std::string(static_cast<std::size_t>(-d.pointPosition), '0') + d.digits;
-    } else if (d.pointPosition >= n) {
-        integerPart = d.digits + std::string(static_cast<std::size_t>(d.pointPosition - n), '0');
-    } else {
-        integerPart = d.digits.substr(0, static_cast<std::size_t>(d.pointPosition));
-        fraction = d.digits.substr(static_cast<std::size_t>(d.pointPosition));
-    }
-
-    // Round half away from zero to the pattern's maximum of decimals.
-    const auto maxDecimals = static_cast<std::size_t>(pattern.maxDecimals);
-    if (fraction.size() > maxDecimals) {
-        const bool up = fraction[maxDecimals] >= '5';
-        fraction.resize(maxDecimals);
-        if (up) {
-            std::string all = integerPart + fraction;
-            incrementDigits(all);
-            integerPart = all.substr(0, all.size() - fraction.size());
-            fraction = all.substr(all.size() - fraction.size());
-        }
-    }
-    // Trailing zeros down to the minimum, and up to it where digits are missing.
-    const auto minDecimals = static_cast<std::size_t>(pattern.minDecimals);
-    while (fraction.size() > minDecimals && fraction.back() == '0') fraction.pop_back();
-    if (fraction.size() < minDecimals) fraction.append(minDecimals - fraction.size(), '0');
-
-    const auto firstNonZero = integerPart.find_first_not_of('0');
-    integerPart = firstNonZero == std::string::npos ? std::string() : integerPart.substr(firstNonZero);
-    if (integerPart.empty() && pattern.zeroBeforePoint) integerPart.push_back('0');
-
-    std::string text = negative ? "-" : "";
-    text += integerPart;
-    if (pattern.point) {
-        text += '.';
-        text += fraction;
-    }
-    return text;
-}
-
-std::string formatWithDigits(double value, int significantDigits, std::string_view pattern) {
-    if (!std::isfinite(value)) return nonFiniteText(value);
     Decimal d;
-    if (value == 0.0) {
-        d.digits = "0";
-        d.pointPosition = 1;
-    } else {
-        d = decimalOf(std::fabs(value), significantDigits);
+    decimalOfFinite(value, significantDigits, d);
+    roundToDecimals(d, pattern.maxDecimals);
+
+    // Integer digits: all of them, none when the integer part is zero.
+    const int integerLength = d.count > 0 && d.pointPosition > 0 ? d.pointPosition : 0;
+    // Decimals present, then trailing zeros down to the minimum (and up to it).
+    int decimals = d.count > 0 ? std::max(0, d.count - d.pointPosition) : 0;
+    while (decimals > pattern.minDecimals && decimalDigit(d, decimals) == '0') --decimals;
+    const int fractionLength = std::max(decimals, pattern.minDecimals);
+
+    const bool negative = value < 0;
+    const bool zeroShown = integerLength == 0 && pattern.zeroBeforePoint;
+    const std::size_t length = static_cast<std::size_t>(negative) + static_cast<std::size_t>(integerLength) +
+                               static_cast<std::size_t>(zeroShown) +
+                               (pattern.point ? 1 + static_cast<std::size_t>(fractionLength) : 0);
+    const std::size_t start = out.size();
+    out.resize(start + length, '0');
+    char* p = out.data() + start;
+    if (negative) *p++ = '-';
+    if (zeroShown) ++p;  // the '0' already there
+    for (int k = 0; k < integerLength; ++k) *p++ = k < d.count ? d.digits()[k] : '0';
+    if (pattern.point) {
+        *p++ = '.';
+        for (int place = 1; place <= decimals; ++place) *p++ = decimalDigit(d, place);
+        // The minimum's padding zeros are already there.
     }
-    return formatDecimal(value < 0, d, pattern);
 }
 
 // Plain decimal text: the significant digits without trailing zeros, in
@@ -280,32 +394,39 @@ std::string formatWithDigits(double value, int significantDigits, std::string_vi
 // otherwise as mantissa "E" sign and at least two exponent digits ("1E-06",
 // "1.234568E+07"). No leading zero before the point.
 std::string plainWithDigits(double value, int significantDigits) {
-    if (!std::isfinite(value)) return nonFiniteText(value);
+    std::string text;
+    if (!std::isfinite(value)) {
+        appendNonFinite(text, value);
+        return text;
+    }
     if (value == 0.0) return "0";
-    Decimal d = decimalOf(std::fabs(value), significantDigits);
-    while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-    const int n = static_cast<int>(d.digits.size());
-    const int exponent = d.pointPosition - 1;
-    std::string text = value < 0 ? "-" : "";
+    Decimal decimal;
+    decimalOf(std::fabs(value), significantDigits, decimal);
+    std::string digits(decimal.digits(), static_cast<std::size_t>(decimal.count));
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    const int n = static_cast<int>(digits.size());
+    const int pointPosition = decimal.pointPosition;
+    const int exponent = pointPosition - 1;
+    if (value < 0) text += '-';
     if (exponent >= -5 && exponent < significantDigits) {
-        if (d.pointPosition <= 0) {
+        if (pointPosition <= 0) {
             text += '.';
-            text.append(static_cast<std::size_t>(-d.pointPosition), '0');
-            text += d.digits;
-        } else if (d.pointPosition >= n) {
-            text += d.digits;
-            text.append(static_cast<std::size_t>(d.pointPosition - n), '0');
+            text.append(static_cast<std::size_t>(-pointPosition), '0');
+            text += digits;
+        } else if (pointPosition >= n) {
+            text += digits;
+            text.append(static_cast<std::size_t>(pointPosition - n), '0');
         } else {
-            text += d.digits.substr(0, static_cast<std::size_t>(d.pointPosition));
+            text += digits.substr(0, static_cast<std::size_t>(pointPosition));
             text += '.';
-            text += d.digits.substr(static_cast<std::size_t>(d.pointPosition));
+            text += digits.substr(static_cast<std::size_t>(pointPosition));
         }
         return text;
     }
-    text += d.digits[0];
+    text += digits[0];
     if (n > 1) {
         text += '.';
-        text += d.digits.substr(1);
+        text += digits.substr(1);
     }
     char exponentText[16];
     std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+',
@@ -328,11 +449,23 @@ bool isDisplayPattern(std::string_view pattern) {
 }
 
 std::string formatNumber(float value, std::string_view pattern) {
-    return formatWithDigits(static_cast<double>(value), 7, pattern);
+    std::string text;
+    appendFormatted(text, static_cast<double>(value), 7, pattern);
+    return text;
 }
 
 std::string formatNumber(double value, std::string_view pattern) {
-    return formatWithDigits(value, 15, pattern);
+    std::string text;
+    appendFormatted(text, value, 15, pattern);
+    return text;
+}
+
+void appendFormattedNumber(std::string& out, float value, std::string_view pattern) {
+    appendFormatted(out, static_cast<double>(value), 7, pattern);
+}
+
+void appendFormattedNumber(std::string& out, double value, std::string_view pattern) {
+    appendFormatted(out, value, 15, pattern);
 }
 
 std::string plainNumberText(float value) { return plainWithDigits(static_cast<double>(value), 7); }

@@ -41,6 +41,11 @@ float readFraction(std::string_view text);
 std::string formatNumber(float value, std::string_view pattern);
 std::string formatNumber(double value, std::string_view pattern);
 
+// formatNumber appended to `out`, for lines built piece by piece without a
+// temporary string per number.
+void appendFormattedNumber(std::string& out, float value, std::string_view pattern);
+void appendFormattedNumber(std::string& out, double value, std::string_view pattern);
+
 // Whether `pattern` is a display pattern: only '#', '0' and at most one '.'.
 bool isDisplayPattern(std::string_view pattern);
 

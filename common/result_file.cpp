@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 
@@ -91,41 +92,64 @@ std::string fromGbk(std::string_view gbk) {
 }
 
 ResultFileWriter::ResultFileWriter(const std::filesystem::path& file)
-    : file_(std::make_unique<std::ofstream>(file, std::ios::binary | std::ios::out | std::ios::trunc)),
+    : buffer_(std::make_unique_for_overwrite<char[]>(kFileBufferSize)),
+      file_(std::make_unique<std::ofstream>()),
       out_(file_.get()) {
+    // A buffer larger than the default makes a long work file reach the
+    // system in fewer, larger writes; it must be set before opening.
+    file_->rdbuf()->pubsetbuf(buffer_.get(), kFileBufferSize);
+    file_->open(file, std::ios::binary | std::ios::out | std::ios::trunc);
     if (!file_->is_open()) fail();
 }
 
 ResultFileWriter::ResultFileWriter(std::ostream& out) : out_(&out) {}
 
 ResultFileWriter& ResultFileWriter::text(std::string_view utf8) {
-    put(toGbk(utf8));
+    // Result files are mostly ASCII (numbers, units, blanks): those bytes go
+    // out as they are, without a converted copy.
+    if (isAscii(utf8)) {
+        put(utf8);
+    } else {
+        put(toGbk(utf8));
+    }
     return *this;
 }
 
+namespace {
+
+// " 12.5 " for a number that is not negative, "-3 " otherwise.
+std::string numberItem(bool negative, const std::string& digits) {
+    std::string item;
+    item.reserve(digits.size() + 2);
+    if (!negative) item += ' ';
+    item += digits;
+    item += ' ';
+    return item;
+}
+
+}  // namespace
+
 ResultFileWriter& ResultFileWriter::number(float value) {
-    const std::string digits = plainNumberText(value);
-    put(value < 0 ? digits + " " : " " + digits + " ");
+    put(numberItem(value < 0, plainNumberText(value)));
     return *this;
 }
 
 ResultFileWriter& ResultFileWriter::number(double value) {
-    const std::string digits = plainNumberText(value);
-    put(value < 0 ? digits + " " : " " + digits + " ");
+    put(numberItem(value < 0, plainNumberText(value)));
     return *this;
 }
 
 ResultFileWriter& ResultFileWriter::column(int n) {
     if (n < 1) n = 1;
     if (column_ > n) endLine();
-    put(std::string(static_cast<std::size_t>(n - column_), ' '));
+    putBlanks(n - column_);
     return *this;
 }
 
 ResultFileWriter& ResultFileWriter::nextZone() {
     // The first zone start strictly after the current column.
     const int zoneStart = ((column_ - 1) / kZoneWidth + 1) * kZoneWidth + 1;
-    put(std::string(static_cast<std::size_t>(zoneStart - column_), ' '));
+    putBlanks(zoneStart - column_);
     return *this;
 }
 
@@ -144,14 +168,42 @@ void ResultFileWriter::close() {
     if (file_->fail()) fail();
 }
 
+void ResultFileWriter::write(std::string_view bytes) {
+    // Straight into the stream's buffer: one copy per item, without the
+    // sentry that ostream::write builds on every call. As with ostream::write,
+    // nothing is written to a stream that has failed, and a short write marks
+    // the stream bad, so close() reports it.
+    const auto size = static_cast<std::streamsize>(bytes.size());
+    if (!out_->good()) {
+        out_->setstate(std::ios::failbit);
+        return;
+    }
+    if (out_->tie() != nullptr) out_->tie()->flush();
+    if (out_->rdbuf()->sputn(bytes.data(), size) != size) {
+        out_->setstate(std::ios::badbit);
+    } else if ((out_->flags() & std::ios::unitbuf) != 0 && out_->rdbuf()->pubsync() == -1) {
+        out_->setstate(std::ios::badbit);
+    }
+}
+
 void ResultFileWriter::put(std::string_view bytes) {
-    out_->write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    write(bytes);
     for (char c : bytes) {
         if (c == '\r' || c == '\n') {
             column_ = 1;
         } else {
             ++column_;
         }
+    }
+}
+
+void ResultFileWriter::putBlanks(int count) {
+    static const std::string kBlanks(64, ' ');
+    while (count > 0) {
+        const int chunk = std::min(count, static_cast<int>(kBlanks.size()));
+        write(std::string_view(kBlanks).substr(0, static_cast<std::size_t>(chunk)));
+        column_ += chunk;
+        count -= chunk;
     }
 }
 

@@ -63,8 +63,12 @@ public:
     int currentColumn() const { return column_; }
 
 private:
-    void put(std::string_view bytes);
+    void put(std::string_view bytes);    // writes and counts the columns
+    void putBlanks(int count);           // `count` blanks; none when not above 0
+    void write(std::string_view bytes);  // to the stream, counting nothing
 
+    static constexpr std::streamsize kFileBufferSize = 1 << 16;
+    std::unique_ptr<char[]> buffer_;  // the file's buffer; outlives file_
     std::unique_ptr<std::ofstream> file_;
     std::ostream* out_;
     int column_ = 1;

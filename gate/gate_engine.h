@@ -105,6 +105,8 @@ float gateSubmergenceCoefficient(float contractionCoefficient, float freeDischar
 
 // μ, ε, σ and Q of the gate. With no gate type chosen ε and Q′ stay 0 and the
 // conjugate depth fails (0/0). The caller applies the opening test first.
+// The signs of n and b are not checked: a negative n or b gives a negative
+// Q′ and Q (q = Q′/(n·b) stays positive), computed like any other input.
 GateDischarge computeGateDischarge(const GateInputs& inputs,
                                    const std::filesystem::path& parameterFolder);
 

@@ -101,15 +101,17 @@ JumpResult trapezoidalJump(float discharge, float bottomWidth, float sideSlope, 
         current = trapezoidMomentum(discharge, bottomWidth, sideSlope, x);
     } while (!(current >= target));
 
-    // Linear interpolation between the last two steps. When the last step
-    // left J unchanged (only possible on the first step, with J(h) at the
-    // level of J(hk) in single precision: h is critical in effect), the target
-    // lies at the step's start, hk, rather than giving 0/0.
+    // Linear interpolation between the last two steps:
+    //   depth = (x − s) + s·(J_prev − J(h))/(J_prev − J(x)), in that order.
+    // When the last step left J unchanged (only possible on the first step,
+    // with J(h) at or below J(hk) in single precision: h is critical in
+    // effect) the division would be 0/0 or by zero; the conjugate of a
+    // critical depth is hk itself, the step's start.
     const double s = step;
     const double rise = static_cast<double>(previous) - current;
-    const double fraction =
-        rise == 0.0 ? 0.0 : divide(static_cast<double>(previous) - target, rise);
-    const float conjugate = toSingle((static_cast<double>(x) - s) + s * fraction);
+    const double offset =
+        rise == 0.0 ? 0.0 : divide(s * (static_cast<double>(previous) - target), rise);
+    const float conjugate = toSingle((static_cast<double>(x) - s) + offset);
 
     const float before = givenBeforeJump ? depth : conjugate;
     const float after = givenBeforeJump ? conjugate : depth;

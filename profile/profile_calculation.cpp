@@ -12,12 +12,16 @@ namespace {
 
 float readField(const std::string& text) { return toSingle(readNumber(text)); }
 
-// `width` characters holding `text` at their right; fails when it does not fit.
-void appendRightAligned(std::string& line, const std::string& text, std::ptrdiff_t width) {
-    const std::ptrdiff_t blanks = width - static_cast<std::ptrdiff_t>(text.size());
+// `width` characters holding formatNumber(value, pattern) at their right;
+// fails when it does not fit. The number is formatted straight into the line
+// and moved right by the blanks it lacks.
+void appendRightAligned(std::string& line, float value, std::string_view pattern,
+                        std::ptrdiff_t width) {
+    const std::size_t start = line.size();
+    appendFormattedNumber(line, value, pattern);
+    const std::ptrdiff_t blanks = width - static_cast<std::ptrdiff_t>(line.size() - start);
     require(blanks >= 0);
-    line.append(static_cast<std::size_t>(blanks), ' ');
-    line += text;
+    line.insert(start, static_cast<std::size_t>(blanks), ' ');
 }
 
 }  // namespace
@@ -56,9 +60,9 @@ std::string listLine(float depth, float segment, float length, int lengthWidth) 
     line.reserve(64);
     // (7 − length) blanks and one more: the depth stands right-aligned in 8.
     line += ' ';
-    appendRightAligned(line, formatNumber(depth, "##0.000"), 7);
-    appendRightAligned(line, formatNumber(segment, "######0.00"), lengthWidth);
-    appendRightAligned(line, formatNumber(length, "######0.00"), lengthWidth);
+    appendRightAligned(line, depth, "##0.000", 7);
+    appendRightAligned(line, segment, "######0.00", lengthWidth);
+    appendRightAligned(line, length, "######0.00", lengthWidth);
     return line;
 }
 

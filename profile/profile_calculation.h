@@ -83,6 +83,9 @@ std::string criticalDepthCaption(float hk);                // lblcriticaldepth
 // long for its width throws CalculationError.
 std::string listLine(float depth, float segment, float length, int lengthWidth);
 
+// The caption of Lblmessage, the heading over the list (three blanks apart).
+inline constexpr std::string_view kListHeading = "水深(m)   流段长(m)   流程长(m)";
+
 // The list lines and work-file line of the end-depth stop.
 inline constexpr std::string_view kStopListLine1 = "以后可能是急变流或已接近";
 inline constexpr std::string_view kStopListLine2 = "正常水深，计算停止";

@@ -133,7 +133,8 @@ inline constexpr std::int64_t kMaxProfilePasses = std::int64_t{1} << 26;
 //   stop    when |h − hend| < 0.01 (single) or |s| ≥ L; the section of the last
 //           pass is not emitted
 //   bound   a step that leaves the depth unchanged (Δh too small for the depth)
-//           throws CalculationError at once instead of looping; more than
+//           throws CalculationError at once, unless that pass meets a stop
+//           rule, instead of looping; more than
 //           kMaxProfilePasses passes throws CalculationError as well
 //   closing if |s| ≥ 1 and |h − hend| ≥ 0.01: the row at d·L (d = sign of s),
 //           hL = h + Δh·r·(d·L − s)/Δs, Δs_last = d·L − (s − Δs); else nullopt
@@ -150,9 +151,8 @@ ProfileClosing computeProfileTable(const ProfileCase& c, OnRow&& onRow) {
         if (pass == kMaxProfilePasses) fail();
         onRow(ProfileRow{h, ds, s, section1.R, section1.v, section1.C, section1.E, j1});
 
-        const float next = toSingle(h + step);
-        if (next == h) fail();  // the step makes no progress
-        h = next;
+        const float previousDepth = h;
+        h = toSingle(h + step);
         const SectionElements section2 = sectionElements(h, channel);
         const float j2 = frictionSlope(section2);
         const float meanSlope = toSingle((static_cast<double>(j1) + j2) / 2.0);
@@ -164,6 +164,10 @@ ProfileClosing computeProfileTable(const ProfileCase& c, OnRow&& onRow) {
 
         if (toSingle(std::fabs(static_cast<double>(h) - c.hend)) < 0.01f) break;
         if (std::fabs(s) >= c.L) break;
+        // A step too small to change the depth would repeat this pass for
+        // ever. Tested after the stop rules, so a start depth already within
+        // the band still ends with its one row.
+        if (h == previousDepth) fail();
     }
 
     if (std::fabs(s) >= 1.0f && toSingle(std::fabs(static_cast<double>(h) - c.hend)) >= 0.01f) {

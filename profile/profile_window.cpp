@@ -67,6 +67,9 @@ bool passesKeyFilter(const QKeyEvent& key) {
         case Qt::Key_Backspace:
         case Qt::Key_Return:
         case Qt::Key_Enter:
+        // Delete edits like the arrows and Home do; on some platforms its
+        // event carries the DEL character, which must not count as typed.
+        case Qt::Key_Delete:
             return true;
         default:
             break;
@@ -143,7 +146,7 @@ ProfileWindow::ProfileWindow(Shell& shell, QWidget* parent)
     bedSlopeField_ = fields.back();
     fieldGrid->setRowStretch(static_cast<int>(kFields.size()), 1);
 
-    heading_ = makeLabel(area, "Lblmessage", "水深(m)   流段长(m)   流程长(m)");
+    heading_ = makeLabel(area, "Lblmessage", std::string(profile::kListHeading).c_str());
     const QFont listFont = uiFont(QStringLiteral("Noto Sans Mono CJK SC"), 10);
     model_ = new profile::ProfileListModel(this);
     list_ = new QListView(area);

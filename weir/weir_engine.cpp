@@ -83,7 +83,10 @@ LateralContraction lateralContraction(std::int16_t bayCount, float bayWidth,
         return result;
     }
 
-    // Two or more bays; a count of 0 or below takes the same formulas.
+    // Two or more bays; a count of 0 takes the same formulas (and fails with
+    // side piers, as ε divides by n). A negative count describes no weir: it
+    // would give a negative discharge reported as a result, so it fails here.
+    require(bayCount >= 0);
     result.centreShapeFactor = centre == CentrePierShape::Rectangular ? 0.19f : 0.1f;
     result.sideShapeFactor = side == SidePierShape::Rectangular ? 0.19f : 0.1f;
     const double middleRatio = divide(b, b + centrePierThickness);  // b / (b + d)

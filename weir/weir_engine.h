@@ -102,8 +102,8 @@ float dischargeCoefficient(float weirHeight, float head, CrestEntrance entrance)
 //          or 0.1; εc = e(centre α0, b / (b + d)), εs = e(side α0, b / (b + 2Δ));
 //          with side piers ε = ((n − 1) εc + εs) / n, without ε = εc;
 //          B0 = (n − 1) d + n b + 2Δ.
-// Fails on a zero width sum, on n = 0 with side piers, on P/H + 0.2 < 0 or a
-// negative β.
+// Fails on a zero width sum, on n = 0 with side piers, on a negative n (whose
+// discharge would come out negative), on P/H + 0.2 < 0 or a negative β.
 LateralContraction lateralContraction(std::int16_t bayCount, float bayWidth,
                                       float centrePierThickness, float sidePierThickness,
                                       float weirHeight, float head, SidePierShape side,

@@ -76,6 +76,40 @@ TEST(BasinCalculation, ValuesReadBeforeAFailureStay) {
     EXPECT_EQ(values.problem.jumpSubmergence, 1.05f);
 }
 
+struct OverflowCase {
+    const char* name;
+    std::string BasinFieldTexts::*field;
+    const char* text;  // overflows the double or the single range
+    int assigned;      // how many values the window order b, Q, φ, E0, ht, σj read first
+};
+
+TEST(BasinCalculation, FieldsAreReadInTheWindowsOrder) {
+    using F = BasinFieldTexts;
+    const OverflowCase cases[] = {
+        {"b overflows first", &F::bottomWidth, "1e400", 0},
+        {"Q after b", &F::flow, "1e400", 1},
+        {"φ after Q", &F::velocityCoefficient, "1e400", 2},
+        {"E0 after φ", &F::energy, "1e400", 3},
+        {"ht after E0", &F::tailwaterDepth, "1e400", 4},
+        {"σj last, beyond the single range", &F::submerge, "1e39", 5},
+    };
+    for (const OverflowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        BasinFieldTexts fields;
+        fields.bottomWidth = "2";
+        fields.*c.field = c.text;
+        BasinValues values;
+        EXPECT_THROW(run(fields, BasinType::Excavated, values), CalculationError);
+        const BasinProblem& p = values.problem;
+        const float read[] = {p.bottomWidth, p.discharge,      p.velocityCoefficient,
+                              p.totalHead,   p.tailwaterDepth, p.jumpSubmergence};
+        const float typed[] = {2.0f, 11.3f, 0.95f, 13.0f, 4.0f, 1.05f};
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(read[k], k < c.assigned ? typed[k] : 0.0f) << "value " << k;
+        }
+    }
+}
+
 struct OutcomeCase {
     const char* name;
     BasinType type;

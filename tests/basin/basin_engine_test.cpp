@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -140,6 +141,17 @@ TEST(InterpolateSubmergence, TableOfRatios) {
         // hs / H10 = ratio with H10 = 2.
         EXPECT_NEAR(interpolateSubmergence(2 * c.ratio, 2, table, c.entry), c.expected, 1e-6);
     }
+}
+
+TEST(InterpolateSubmergence, MultipliesBeforeItDivides) {
+    // Y2 + (Y1 − Y2)·(r − X2) / (X1 − X2) with the product formed first: at this
+    // ratio dividing first gives a value one unit in the last place lower.
+    const std::vector<TablePoint> table = {{0.88f, 0.974f}, {0.93f, 0.528f}};
+    const double x1 = 0.88f, y1 = 0.974f, x2 = 0.93f, y2 = 0.528f;
+    const double r = 0.884;
+    const double expected = y2 + (y1 - y2) * (r - x2) / (x1 - x2);
+    ASSERT_NE(expected, y2 + (y1 - y2) * ((r - x2) / (x1 - x2)));
+    EXPECT_EQ(interpolateSubmergence(r, 1, table, 1), expected);
 }
 
 TEST(InterpolateSubmergence, EqualNeighbouringXFailsOnlyWhenTheyBracket) {
@@ -395,6 +407,24 @@ TEST(CombinedBasin, AnswersToTheSingleQuestion) {
         }
         EXPECT_EQ(asked.prompts.size(), 1u);
     }
+}
+
+// The answer is read with "." as the decimal point even when the C locale
+// (which QApplication takes from the system) writes decimals with a comma.
+TEST(CombinedBasin, AnswerReadsThePointUnderACommaLocale) {
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"};
+    const char* found = nullptr;
+    for (const char* name : commaLocales) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            found = name;
+            break;
+        }
+    }
+    if (found == nullptr) GTEST_SKIP() << "no locale with a decimal comma installed";
+    const double read = readSillHeightAnswer(" 2.5 ");
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(read, 2.5) << found;
 }
 
 struct RepeatedCase {

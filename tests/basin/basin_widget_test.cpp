@@ -201,9 +201,40 @@ TEST_F(BasinWindowTest, CombinedRepeatedQuestionTakesTheLoweredSill) {
     EXPECT_NE(captionOf("Lbloutput").find("消力池坎高＝2.000(m)"), std::string::npos);
 }
 
-struct SubmergedCase {
-    const char* option;
-};
+// Calculate sets only the captions its outcome names and hides no label: a
+// later run of the same type that does not set the downstream lines leaves
+// the earlier verdict shown, and Save writes it as the last line.
+TEST_F(BasinWindowTest, LaterRunsLeaveTheDownstreamCaptionTheyDoNotSet) {
+    open();
+    choose("Optbaffleridge");
+    calculate();
+    const std::string verdict =
+        "消力坎下游是远离式水跃，需要建消能设施！\r\n下游总水头E0＝5.924(m)\r\n下游流速系数0.9";
+    ASSERT_EQ(captionOf("Lbldownstream"), verdict);
+    struct Step {
+        const char* tailwater;
+        const char* output;
+        std::string message;  // leading part of Lblmessage
+    };
+    const Step steps[] = {
+        {"5", nullptr, "消力池hc'＝0.768(m)"},  // drowned sill: details of its own
+        {"6", "下游产生淹没水跃，不须修建消能设施！", "消力池hc'＝0.768(m)"},  // no basin needed
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.tailwater);
+        shell.scripted.clear();
+        field("Txttailwaterdepth")->setText(QString::fromUtf8(step.tailwater));
+        calculate();
+        expectInfoBox();
+        if (step.output != nullptr) EXPECT_EQ(captionOf("Lbloutput"), step.output);
+        EXPECT_EQ(captionOf("Lblmessage").rfind(step.message, 0), 0u) << captionOf("Lblmessage");
+        EXPECT_TRUE(shown("Lblmessage"));
+        EXPECT_TRUE(shown("Lbldownstream"));
+        EXPECT_EQ(captionOf("Lbldownstream"), verdict);
+        const std::string text = save();
+        EXPECT_EQ(text.substr(text.size() - verdict.size() - 2), verdict + "\r\n");
+    }
+}
 
 TEST_F(BasinWindowTest, SubmergedJumpForEveryType) {
     open();

@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iomanip>
 #include <string>
+#include <vector>
 
 #include "common/calculation_error.h"
 
@@ -144,11 +152,160 @@ TEST(FormatNumber, DisplayPatternRule) {
         {1.005, false, "0.00", "1.01"},
         {12345.678901234567, false, "0.0######", "12345.6789012"},
         {12345.678901234567, false, "0.0##########", "12345.6789012346"},
+        // Seven digits of a float taken from its exact value: an exact half
+        // there goes to the even digit before the pattern's rounding.
+        {0.00048828125, true, "0.0##########", "0.0004882812"},  // 2^-11
+        {1234567.5, true, "0.0", "1234568.0"},
+        {1234568.5, true, "0.0", "1234568.0"},
+        {16777215, true, "0", "16777220"},
+        {3.4028234663852886e38, true, "0.0", "340282300000000000000000000000000000000.0"},
+        {1e-40, true, "0.0", "0.0"},  // below the normal floats
+        {-9999999, true, "####", "-9999999"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(format(c), c.expected)
             << "value " << c.value << (c.single ? " single" : " double") << " pattern " << c.pattern;
     }
+}
+
+// The display-pattern rule written out plainly on strings, slow but easy to
+// check: the digits of "%.*e" (the exact value rounded to the nearest at 7 or
+// 15 significant digits), placed around the point, rounded half away from zero
+// to the most decimals, trimmed to the fewest, with the integer zero shown
+// only for a '0' before the point.
+std::string referenceFormat(double value, int significantDigits, const std::string& pattern) {
+    bool point = false, zeroBeforePoint = false;
+    std::size_t minDecimals = 0, maxDecimals = 0;
+    for (char c : pattern) {
+        if (c == '.') point = true;
+        if (c == '0' && !point) zeroBeforePoint = true;
+        if ((c == '0' || c == '#') && point) ++maxDecimals;
+        if (c == '0' && point) ++minDecimals;
+    }
+
+    char scientific[64];
+    std::snprintf(scientific, sizeof scientific, "%.*e", significantDigits - 1, std::fabs(value));
+    std::string digits;
+    const char* e = std::strchr(scientific, 'e');
+    for (const char* p = scientific; p != e; ++p) {
+        if (std::isdigit(static_cast<unsigned char>(*p))) digits += *p;
+    }
+    const int pointPosition = value == 0 ? 1 : std::atoi(e + 1) + 1;
+
+    std::string integer, fraction;
+    if (pointPosition <= 0) {
+        fraction = std::string(static_cast<std::size_t>(-pointPosition), '0') + digits;
+    } else if (pointPosition >= static_cast<int>(digits.size())) {
+        integer = digits + std::string(static_cast<std::size_t>(pointPosition) - digits.size(), '0');
+    } else {
+        integer = digits.substr(0, static_cast<std::size_t>(pointPosition));
+        fraction = digits.substr(static_cast<std::size_t>(pointPosition));
+    }
+
+    if (fraction.size() > maxDecimals) {
+        const bool up = fraction[maxDecimals] >= '5';
+        fraction.resize(maxDecimals);
+        if (up) {
+            std::string all = "0" + integer + fraction;
+            std::size_t k = all.size();
+            while (all[k - 1] == '9') all[--k] = '0';
+            ++all[k - 1];
+            integer = all.substr(0, all.size() - maxDecimals);
+            fraction = all.substr(all.size() - maxDecimals);
+        }
+    }
+    while (fraction.size() > minDecimals && fraction.back() == '0') fraction.pop_back();
+    while (fraction.size() < minDecimals) fraction += '0';
+    while (!integer.empty() && integer.front() == '0') integer.erase(0, 1);
+    if (integer.empty() && zeroBeforePoint) integer = "0";
+
+    std::string text = value < 0 ? "-" : "";
+    text += integer;
+    if (point) text += "." + fraction;
+    return text;
+}
+
+const char* const kPatternsInUse[] = {
+    "#0.000#",  "####0.000",  "#0.0#####", "0.0#####",   "#0.0##",     "##0.0###",
+    "####0.0###", "##0.0##",  "0.0####",   "#0.0###",    "###0.0###",  "0.0###",
+    "0.000",    "##0.0#",     "#####0.0##", "####0.0##", "######0.00", "##0.000",
+    "###0.0##", "##0.0######", "#0.000",   "####0.0####", "##0.0",     "0.0##",
+    "0.##",     "###.0",      "###",       "####",
+    // Longer than any in use: every digit of the value shows.
+    "0.0##########", "0.000000000000000000000000000000000000000000000#",
+};
+
+// Values that stress the rule: halves at the pattern's last place (as exact
+// decimals and their float or double neighbours), carries through nines,
+// exact halves in the significant digits, zero, negatives, tiny and huge.
+std::vector<double> sampleValues() {
+    std::vector<double> values = {0.0,    2.675,   1.0005,  0.05,        123456789,  1234567.8,
+                                  9.99999, 0.0004, 0.00004, 0.00048828125, 1234567.5, 1234568.5,
+                                  16777215, 999.95, 0.0995, 0.00095,    99999.995,  9999999,
+                                  1e-30,  1e20,    1e38,    3.4028234663852886e38, 1.1754943508222875e-38,
+                                  1e-40,  1e300,   5e-324,  1.7976931348623157e308, 0.1, 1.0 / 3.0};
+    for (int places = 0; places <= 7; ++places) {
+        const double unit = std::pow(10.0, -places);
+        for (int k = -1999; k <= 1999; k += 7) {
+            const double half = (k + 0.5) * unit;
+            values.push_back(half);
+            values.push_back(std::nextafter(half, 1e9));
+            values.push_back(std::nextafter(half, -1e9));
+            values.push_back(static_cast<double>(std::nextafter(static_cast<float>(half), 1e9f)));
+            values.push_back(static_cast<double>(std::nextafter(static_cast<float>(half), -1e9f)));
+        }
+    }
+    for (int exponent = -140; exponent <= 127; ++exponent) {
+        values.push_back(std::ldexp(1.0, exponent));
+        values.push_back(std::ldexp(3.0, exponent));
+        values.push_back(-std::ldexp(0x1.fffffep0, exponent));
+    }
+    // Scattered mantissas over a wide range of magnitudes.
+    std::uint64_t state = 88172645463325252u;
+    for (int k = 0; k < 3000; ++k) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const double mantissa = static_cast<double>(state >> 11) / 9007199254740992.0;
+        values.push_back((k % 2 ? -1 : 1) * std::ldexp(mantissa, static_cast<int>(state % 100) - 50));
+    }
+    return values;
+}
+
+TEST(FormatNumber, AgreesWithThePlainStringRule) {
+    int failures = 0;
+    long compared = 0;
+    for (const double sample : sampleValues()) {
+        const auto single = static_cast<float>(sample);
+        for (const char* pattern : kPatternsInUse) {
+            const struct {
+                const char* kind;
+                double value;
+                std::string text;
+                std::string expected;
+            } checks[] = {
+                {"single", single, formatNumber(single, pattern), referenceFormat(single, 7, pattern)},
+                {"double", sample, formatNumber(sample, pattern), referenceFormat(sample, 15, pattern)},
+            };
+            for (const auto& c : checks) {
+                ++compared;
+                if (c.text != c.expected && ++failures <= 20) {
+                    ADD_FAILURE() << std::setprecision(17) << "value " << c.value << " " << c.kind
+                                  << " pattern " << pattern << ": \"" << c.text << "\", expected \""
+                                  << c.expected << "\"";
+                }
+            }
+            // Appended to a line, the same text follows what was there.
+            std::string line = "x";
+            appendFormattedNumber(line, single, pattern);
+            appendFormattedNumber(line, sample, pattern);
+            if (line != "x" + checks[0].text + checks[1].text && ++failures <= 20) {
+                ADD_FAILURE() << std::setprecision(17) << "appended, value " << sample
+                              << " pattern " << pattern << ": \"" << line << "\"";
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << compared << " texts compared";
 }
 
 struct PatternCase {

@@ -3,13 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <sstream>
-#include <unistd.h>
+#include <streambuf>
 #include <string>
+#include <unistd.h>
 
 #include "common/calculation_error.h"
 
@@ -103,6 +105,10 @@ TEST(ResultFileWriter, ItemsAndSeparators) {
         {"number zero", [](ResultFileWriter& w) { w.number(0.0); }, " 0 "},
         {"number in a zone", [](ResultFileWriter& w) { w.text("0.500").nextZone().nextZone().number(1234.5f); },
          "0.500" + blanks(23) + " 1234.5 "},
+        {"far column", [](ResultFileWriter& w) { w.text("a").column(150).text("b").nextZone().text("c"); },
+         "a" + blanks(148) + "b" + blanks(4) + "c"},
+        {"line break inside a text", [](ResultFileWriter& w) { w.text("ab\r\ncd").nextZone().text("x"); },
+         "ab\r\ncd" + blanks(12) + "x"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(written(c.write), c.expected) << "case " << c.name;
@@ -136,6 +142,76 @@ TEST(ResultFileWriter, FileThatCannotBeCreatedFails) {
     const fs::path missingFolder = fs::temp_directory_path() / "tavrune_no_such_folder" / "计算成果";
     EXPECT_THROW(ResultFileWriter{missingFolder}, CalculationError);
     EXPECT_THROW(ResultFileWriter{fs::temp_directory_path()}, CalculationError);  // a folder
+}
+
+// A work file of many lines, longer than any buffer on the way: every byte
+// arrives in order, whether the writer is closed or only destroyed.
+TEST(ResultFileWriter, LongFileArrivesWholeOnCloseAndOnDestruction) {
+    const fs::path file = fs::temp_directory_path() / ("tavrune_long_" + std::to_string(::getpid()) + ".txt");
+    std::string expected;
+    for (int k = 0; k < 20000; ++k) {
+        const std::string value = std::to_string(k);
+        expected += value + blanks(14 - static_cast<int>(value.size())) + toGbk("水深") + "\r\n";
+    }
+    for (const bool closed : {true, false}) {
+        {
+            ResultFileWriter w(file);
+            for (int k = 0; k < 20000; ++k) w.text(std::to_string(k)).nextZone().text("水深").endLine();
+            if (closed) w.close();
+        }
+        EXPECT_EQ(readBytes(file), expected) << (closed ? "closed" : "destroyed");
+    }
+    fs::remove(file);
+}
+
+// A caller's stream buffer that takes `room` bytes and refuses the rest.
+class ShortBuffer final : public std::streambuf {
+public:
+    explicit ShortBuffer(std::size_t room) : room_(room) {}
+    std::string bytes;
+
+protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        if (bytes.size() >= room_) return traits_type::eof();
+        bytes.push_back(traits_type::to_char_type(c));
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const auto taken = std::min(static_cast<std::size_t>(n), room_ - bytes.size());
+        bytes.append(s, taken);
+        return static_cast<std::streamsize>(taken);
+    }
+
+private:
+    std::size_t room_;
+};
+
+TEST(ResultFileWriter, CallerStreamThatRefusesBytesFailsOnClose) {
+    struct Case {
+        const char* name;
+        std::size_t room;
+        bool failedBefore;
+        std::string expected;  // what reached the stream buffer
+        bool closeFails;
+    } cases[] = {
+        {"room for all", 100, false, "1.5" + blanks(11) + "2\r\n", false},
+        {"full after a few bytes", 5, false, "1.5" + blanks(2), true},
+        {"stream failed before", 100, true, "", true},
+    };
+    for (const auto& c : cases) {
+        ShortBuffer buffer(c.room);
+        std::ostream out(&buffer);
+        if (c.failedBefore) out.setstate(std::ios::failbit);
+        ResultFileWriter w(out);
+        w.text("1.5").nextZone().text("2").endLine();
+        EXPECT_EQ(buffer.bytes, c.expected) << "case " << c.name;
+        if (c.closeFails) {
+            EXPECT_THROW(w.close(), CalculationError) << "case " << c.name;
+        } else {
+            EXPECT_NO_THROW(w.close()) << "case " << c.name;
+        }
+    }
 }
 
 TEST(ResultFileWriter, WriteThatDoesNotReachTheFileFailsOnClose) {

@@ -47,6 +47,14 @@ TEST(GateCalculate, ResultLabelOverFixtureTables) {
         {"3.5 bays count 4", GateFieldTexts{.bayCount = "3.5", .tailwaterDepth = "0"},
          GateType::Flat,
          "过闸流量Q=   89.460(m/s)\r\n流量系数μ＝0.565\r\n垂直收缩系数ε＝0.620\r\n淹没系数σ＝1.000"},
+        // Only the opening test checks the inputs: a negative bay count or bay
+        // width is computed as typed and gives a negative discharge.
+        {"negative bay count", GateFieldTexts{.bayCount = "-1", .tailwaterDepth = "0"},
+         GateType::Flat,
+         "过闸流量Q=  -22.365(m/s)\r\n流量系数μ＝0.565\r\n垂直收缩系数ε＝0.620\r\n淹没系数σ＝1.000"},
+        {"negative bay width", GateFieldTexts{.bayWidth = "-4", .tailwaterDepth = "0"},
+         GateType::Flat,
+         "过闸流量Q=  -22.365(m/s)\r\n流量系数μ＝0.565\r\n垂直收缩系数ε＝0.620\r\n淹没系数σ＝1.000"},
         {"bay count beyond 16 bits", GateFieldTexts{.bayCount = "40000"},
          GateType::Flat, nullptr},
         {"discharge of 100000 or more", GateFieldTexts{.bayCount = "5000", .tailwaterDepth = "0"},

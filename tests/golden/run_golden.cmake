@@ -8,6 +8,8 @@
 #   -DEXIT=n            the exit status expected
 #   -DEXPECTED=file     the expected bytes
 #   -DACTUAL=file       where this run leaves its output, for inspection
+cmake_minimum_required(VERSION 3.16)
+
 foreach(variable CLI ARGS OUTPUT EXIT EXPECTED ACTUAL)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "run_golden.cmake: -D${variable}=... is missing")

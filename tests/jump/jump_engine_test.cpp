@@ -40,7 +40,7 @@ const ConjugateCase kConjugateCases[] = {
     {"trapezoid with m = 0: length 5h''", 't', 6, 2, 0, 0.4f, "1.952", "0.972", "9.8", "跃后"},
 };
 
-TEST(JumpEngine, ConjugateDepthCritcalDepthAndLength) {
+TEST(JumpEngine, ConjugateDepthCriticalDepthAndLength) {
     for (const ConjugateCase& c : kConjugateCases) {
         SCOPED_TRACE(c.name);
         const JumpResult r =

@@ -35,6 +35,7 @@ TEST(ProfileCommand, JsonReportsTypeAndEndDepthClosing) {
     EXPECT_NE(json.find("\"directionSign\": -1"), std::string::npos);
     EXPECT_NE(json.find("\"closing\": {\"kind\": \"endDepth\"}"), std::string::npos);
     EXPECT_NE(json.find("\"lbloutput\": \"A2型降水曲线\""), std::string::npos);
+    EXPECT_NE(json.find("\"Lblmessage\": \"水深(m)   流段长(m)   流程长(m)\""), std::string::npos);
     EXPECT_NE(json.find("\"rows\": [[3.6, 0, 0, "), std::string::npos);
     EXPECT_NE(json.find("\"正常水深，计算停止\"]"), std::string::npos);
 }
@@ -71,8 +72,24 @@ TEST(ProfileCommand, InvalidInputFailsWithTheErrorText) {
     EXPECT_EQ(run.out.find("\"rows\""), std::string::npos);
 }
 
-TEST(ProfileCommand, UnknownOptionIsAUsageError) {
-    EXPECT_EQ(profile({"--flow", "3"}).status, 2);
+struct UsageRow {
+    const char* name;
+    Args args;
+    const char* err;  // the one-line reason, named by the calculator
+};
+
+TEST(ProfileCommand, UsageErrorsGiveStatus2AndOneLineReason) {
+    const UsageRow rows[] = {
+        {"unknown option", {"--flow", "3"}, "profile: unknown option --flow\n"},
+        {"missing value", {"--depth-step"}, "profile: option --depth-step needs a value\n"},
+    };
+    for (const UsageRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun run = profile(row.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, row.err);
+        EXPECT_TRUE(run.out.empty());
+    }
 }
 
 }  // namespace

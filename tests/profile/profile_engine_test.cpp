@@ -171,6 +171,10 @@ const TableCase kTableCases[] = {
      false, 982, 10.46f, 33.030f, 9994.25f, true, {33.047f, 5.751f, 10000.0f}},
     {"flow length below 1 m closes as end-depth stop", {kDefault, 3.6f, 0.5f, 0.02f, -1, kEnd},
      false, 1, 0, 3.6f, 0, false, {}},
+    // The step leaves the depth unchanged, but the start depth already lies
+    // within 0.01 of the end depth: the first pass stops by that rule.
+    {"step too small, start depth within the end band", {kDefault, 1.86f, 10000, 1e-9f, -1, kEnd},
+     false, 1, 0, 1.86f, 0, false, {}},
 };
 
 TEST(ProfileTable, Cases) {

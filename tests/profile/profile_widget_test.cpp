@@ -257,6 +257,10 @@ TEST_F(ProfileWindowTest, KeyFilterPassesDigitsPointAndBackspaceOnly) {
         press(f, Qt::Key_9, QStringLiteral("9"));
         press(f, Qt::Key_Backspace, QStringLiteral("\b"));
         EXPECT_EQ(f->text(), QStringLiteral("1.5"));
+        // Delete removes the character after the cursor (X11 gives it the text DEL).
+        f->setCursorPosition(0);
+        press(f, Qt::Key_Delete, QStringLiteral("\x7f"));
+        EXPECT_EQ(f->text(), QStringLiteral(".5"));
     }
     // Pasted text is not filtered.
     QApplication::clipboard()->setText(QStringLiteral("-2a"));

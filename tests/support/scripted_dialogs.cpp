@@ -22,9 +22,11 @@ std::optional<QString> ScriptedDialogs::saveFileName(QWidget*, const QString& ti
                                                      const QString& proposedName) {
     saveDialogs.push_back({title, filter, proposedName, QDir::currentPath()});
     if (saveAnswers.empty()) return std::nullopt;
-    std::optional<QString> answer = saveAnswers.front();
+    const bool cancelled = !saveAnswers.front().has_value();
+    const QString path = cancelled ? QString() : *saveAnswers.front();
     saveAnswers.pop_front();
-    return answer;
+    if (cancelled) return std::nullopt;
+    return path;
 }
 
 void ScriptedDialogs::clear() {

@@ -185,6 +185,9 @@ TEST(LateralContraction, Failures) {
     const Case cases[] = {
         {"0 bays with side piers", 0, 6, 0.6f, 0.8f, 4, 3, SidePierShape::Rectangular},
         {"0 bays, side shape not chosen", 0, 6, 0.6f, 0.8f, 4, 3, SidePierShape::Unset},
+        {"negative count with side piers", -2, 6, 0.6f, 0.8f, 4, 3, SidePierShape::Rectangular},
+        {"negative count without side piers", -2, 6, 0.6f, 0.8f, 4, 3, SidePierShape::Absent},
+        {"most negative count", -32768, 6, 0.6f, 0.8f, 4, 3, SidePierShape::Arc},
         {"H = 0", 3, 6, 0.6f, 0.8f, 4, 0, SidePierShape::Rectangular},
         {"b + d = 0", 3, 0, 0, 0.8f, 4, 3, SidePierShape::Rectangular},
         {"b + 2Δ = 0, single bay", 1, 1.6f, 0.6f, -0.8f, 4, 3, SidePierShape::Rectangular},

@@ -285,6 +285,7 @@ TEST_F(WeirWindowTest, ErrorPaths) {
     };
     const Row rows[] = {
         {"0 bays with side piers", "Txtborenumber", "0", 5},
+        {"negative bay count", "Txtborenumber", "-2", 5},
         {"H = 0", "Txtdepth", "0", 5},
         {"bay count beyond 16 bits", "Txtborenumber", "99999", 0},
         {"discharge of 100000 or more", "Txtdepth", "100", 15},

@@ -1,0 +1,112 @@
+// The whole program as the desktop executable builds it, for end-to-end
+// widget tests: a Navigator with the six real calculator windows, scripted
+// dialogs, a counter in place of quitting, and a throw-away application
+// folder holding the shipped coefficient tables. Menu items are chosen the
+// way a user chooses them: select the list row, then double-click it or press
+// a key in the list.
+#pragma once
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <cctype>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "basin/basin_window.h"
+#include "channel/channel_window.h"
+#include "gate/gate_window.h"
+#include "jump/jump_window.h"
+#include "profile/profile_window.h"
+#include "shell/navigator.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/test_folders.h"
+#include "weir/weir_window.h"
+
+namespace tavrune::apptest {
+
+using testing::control;
+
+template <typename Window>
+Navigator::WindowFactory factoryOf() {
+    return [](Shell& shell) -> QWidget* { return new Window(shell); };
+}
+
+// Runs the deletions that closing windows has scheduled.
+inline void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+// Turns a row name into a test name.
+inline std::string testName(const char* name) {
+    std::string text = name;
+    for (char& c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return text;
+}
+
+class Program : public ::testing::Test {
+protected:
+    Program() : navigator(folders.folders(), dialogs, [this] { ++ended; }) {
+        folders.installShippedTables();
+        navigator.registerCalculator(1, factoryOf<ProfileWindow>());
+        navigator.registerCalculator(3, factoryOf<JumpWindow>());
+        navigator.registerCalculator(4, factoryOf<BasinWindow>());
+        navigator.registerCalculator(6, factoryOf<ChannelWindow>());
+        navigator.registerCalculator(7, factoryOf<WeirWindow>());
+        navigator.registerCalculator(8, factoryOf<GateWindow>());
+    }
+    ~Program() override { settle(); }
+
+    QWidget* menu() const { return navigator.loadedWindow(Navigator::kMenuKey); }
+    QListWidget* list() const { return control<QListWidget>(menu(), "Lstchoice"); }
+
+    // The start window, then 继续.
+    QWidget* openMenuFromStart() {
+        navigator.openStart();
+        QWidget* start = navigator.loadedWindow(Navigator::kStartKey);
+        if (start == nullptr) {
+            ADD_FAILURE() << "no start window";
+            return nullptr;
+        }
+        control<QPushButton>(start, "Cmdcontinue")->click();
+        settle();
+        return menu();
+    }
+
+    // Selects the list row and double-clicks it.
+    void doubleClickItem(int position) {
+        QListWidget* choice = list();
+        choice->setCurrentRow(position);
+        const QPoint at = choice->visualItemRect(choice->item(position)).center();
+        const QPoint global = choice->viewport()->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release2(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
+                             Qt::NoButton, Qt::NoModifier);
+        for (QMouseEvent* event : {&press, &release, &twice, &release2}) {
+            QCoreApplication::sendEvent(choice->viewport(), event);
+        }
+    }
+
+    // Selects the list row and presses Enter in the list.
+    void pressEnterOnItem(int position) {
+        QListWidget* choice = list();
+        choice->setCurrentRow(position);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QCoreApplication::sendEvent(choice, &press);
+    }
+
+    testing::TestFolders folders;
+    testing::ScriptedDialogs dialogs;
+    int ended = 0;
+    Navigator navigator;
+};
+
+}  // namespace tavrune::apptest
