@@ -2,6 +2,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,10 @@ void keepPlaceWhenHidden(QWidget* widget) {
     widget->hide();
 }
 
+bool isDigitOrPoint(QChar c) {
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+}
+
 // Keys that produce a character and may be typed into a filtered field.
 bool passesKeyFilter(const QKeyEvent& key) {
     switch (key.key()) {
@@ -80,8 +85,14 @@ bool passesKeyFilter(const QKeyEvent& key) {
     if (key.modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) return true;
     if (key.key() == Qt::Key_Tab || key.key() == Qt::Key_Backtab) return true;
     if (text.size() != 1) return false;
-    const QChar c = text.front();
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
+    return isDigitOrPoint(text.front());
+}
+
+// Text an input method commits is typed text too: it passes only when it
+// holds nothing but digits and points.
+bool passesKeyFilter(const QInputMethodEvent& input) {
+    const QString text = input.commitString();
+    return std::all_of(text.begin(), text.end(), isDigitOrPoint);
 }
 
 }  // namespace
@@ -206,7 +217,12 @@ ProfileWindow::ProfileWindow(Shell& shell, QWidget* parent)
         previous = next;
     }
 
-    for (QLineEdit* field : filtered_) field->installEventFilter(this);
+    for (QLineEdit* field : filtered_) {
+        field->installEventFilter(this);
+        // Without an input method the keyboard's characters arrive as key
+        // presses, which the key filter sees one by one.
+        field->setAttribute(Qt::WA_InputMethodEnabled, false);
+    }
 
     // bedSlope follows every change of its field's text, and starts from the default.
     connect(bedSlopeField_, &QLineEdit::textChanged, this, [this] { readBedSlope(); });
@@ -223,6 +239,11 @@ void ProfileWindow::readBedSlope() {
 }
 
 bool ProfileWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::InputMethod &&
+        std::find(filtered_.begin(), filtered_.end(), watched) != filtered_.end() &&
+        !passesKeyFilter(*static_cast<const QInputMethodEvent*>(event))) {
+        return true;  // discarded
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto found = std::find(filtered_.begin(), filtered_.end(), watched);
         if (found != filtered_.end()) {

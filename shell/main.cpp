@@ -1,6 +1,7 @@
 // The desktop program: registers the six calculator windows with the
 // navigator and opens the start window.
 #include <QApplication>
+#include <clocale>
 
 #include "basin/basin_window.h"
 #include "channel/channel_window.h"
@@ -22,6 +23,9 @@ tavrune::Navigator::WindowFactory factoryOf() {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // QApplication adopts the user's locale; numbers in this program always use
+    // the point, so keep the C library's number conventions neutral.
+    std::setlocale(LC_NUMERIC, "C");
     // The navigator decides when the program ends (its last loaded window).
     QApplication::setQuitOnLastWindowClosed(false);
 

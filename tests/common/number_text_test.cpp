@@ -174,6 +174,7 @@ TEST(FormatNumber, DisplayPatternRule) {
 // to the most decimals, trimmed to the fewest, with the integer zero shown
 // only for a '0' before the point.
 std::string referenceFormat(double value, int significantDigits, const std::string& pattern) {
+    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
     bool point = false, zeroBeforePoint = false;
     std::size_t minDecimals = 0, maxDecimals = 0;
     for (char c : pattern) {

@@ -180,6 +180,12 @@ TEST(JumpEngine, FailuresOfEachSection) {
         {"diffusing negative angle", [] { diffusingJump(6, 2, -5, 0.4f); }},
         {"diffusing empty fields", [] { diffusingJump(0, 0, 0, 0); }},
         {"critical depth of an empty trapezoid", [] { trapezoidMomentum(0, 0, 0, 0); }},
+        // The critical-depth iterates settle into a two-value cycle 1.1e-5
+        // apart (37.731144, 37.7311554) and never meet the tolerance: the
+        // update cap ends the iteration.
+        {"critical depth cycling for ever", [] { trapezoidCriticalDepth(10000, 0.5f, 0.5f); }},
+        {"trapezoidal jump whose critical depth cycles",
+         [] { trapezoidalJump(10000, 0.5f, 0.5f, 1); }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,6 +2,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -261,6 +262,22 @@ TEST_F(ProfileWindowTest, KeyFilterPassesDigitsPointAndBackspaceOnly) {
         f->setCursorPosition(0);
         press(f, Qt::Key_Delete, QStringLiteral("\x7f"));
         EXPECT_EQ(f->text(), QStringLiteral(".5"));
+    }
+    // Text committed by an input method is filtered like typed keys.
+    for (const char* name : kFilteredFields) {
+        SCOPED_TRACE(name);
+        QLineEdit* f = field(name);
+        f->setText(QStringLiteral("1"));
+        EXPECT_FALSE(f->testAttribute(Qt::WA_InputMethodEnabled));
+        for (const QString& commit : {QStringLiteral("啊"), QStringLiteral("５"), QStringLiteral("2-")}) {
+            QInputMethodEvent input;
+            input.setCommitString(commit);
+            QApplication::sendEvent(f, &input);
+        }
+        QInputMethodEvent digits;
+        digits.setCommitString(QStringLiteral("2.5"));
+        QApplication::sendEvent(f, &digits);
+        EXPECT_EQ(f->text(), QStringLiteral("12.5"));
     }
     // Pasted text is not filtered.
     QApplication::clipboard()->setText(QStringLiteral("-2a"));
