@@ -42,6 +42,30 @@ std::string joinLines(std::initializer_list<std::string> lines) {
     return text;
 }
 
+// A bracket of a sign change of a residual: depths lo < hi and the residual at hi.
+struct Bracket {
+    double lo;
+    double hi;
+    double fHi;
+};
+
+// Steps the depth up from `d` (residual `f` there) by `step` until the
+// residual changes sign or reaches 0 between two depths; `evaluate` sets the
+// state of a depth and returns its residual. Gives none when the step counter,
+// starting at 1, reaches `steps` first.
+template <typename Evaluate>
+std::optional<Bracket> stepToSignChange(double d, double f, double step, int steps,
+                                        Evaluate evaluate) {
+    for (int k = 1;; ++k) {
+        if (k >= steps) return std::nullopt;
+        const double dLo = d;
+        const double fLo = f;
+        d = d + step;
+        f = evaluate(d);
+        if (f * fLo <= 0) return Bracket{dLo, d, f};
+    }
+}
+
 // Bisection of a bracket [lo, hi] of a residual; `evaluate` sets the state of
 // the midpoint and returns its residual. Stops when the bracket is no wider
 // than 0.0001 m; the last midpoint is the result.
@@ -159,18 +183,10 @@ std::optional<ExcavatedBasin> designExcavatedBasin(const BasinProblem& p) {
 
     double d = 0;
     double f = evaluate(d);
-    double dLo = 0, dHi = 0, fHi = 0;
-    for (int k = 1;; ++k) {
-        if (k >= kExcavatedSearchSteps) return std::nullopt;
-        dLo = d;
-        const double fLo = f;
-        d = d + kExcavatedStep;
-        f = evaluate(d);
-        dHi = d;
-        fHi = f;
-        if (fHi * fLo <= 0) break;
-    }
-    d = bisect(dLo, dHi, fHi, evaluate);
+    const std::optional<Bracket> bracket =
+        stepToSignChange(d, f, kExcavatedStep, kExcavatedSearchSteps, evaluate);
+    if (!bracket) return std::nullopt;
+    d = bisect(bracket->lo, bracket->hi, bracket->fHi, evaluate);
 
     ExcavatedBasin basin{d, contracted, conjugate, drop, basinLength(contracted, conjugate), {}};
     basin.details = joinLines({
@@ -360,18 +376,10 @@ CombinedBasin designCombinedBasin(const BasinProblem& p, const TableLoader& load
         return residual.f;
     };
 
-    double dLo = 0, dHi = 0, fHi = 0;
-    for (int k = 1;; ++k) {
-        if (k >= kCombinedSearchSteps) return basin;  // solved stays false
-        dLo = d;
-        const double fLo = f;
-        d = d + kCombinedStep;
-        f = evaluate(d);
-        dHi = d;
-        fHi = f;
-        if (fHi * fLo <= 0) break;
-    }
-    d = bisect(dLo, dHi, fHi, evaluate);
+    const std::optional<Bracket> bracket =
+        stepToSignChange(d, f, kCombinedStep, kCombinedSearchSteps, evaluate);
+    if (!bracket) return basin;  // solved stays false
+    d = bisect(bracket->lo, bracket->hi, bracket->fHi, evaluate);
 
     const float length = basinLength(contracted, conjugate);
     basin.details += kLineBreak;

@@ -12,6 +12,7 @@
 #include "common/calculation_error.h"
 #include "common/folders.h"
 #include "common/result_file.h"
+#include "shell/controls.h"
 #include "shell/dialogs.h"
 #include "shell/qt_text.h"
 
@@ -24,7 +25,8 @@ constexpr int kWindowWidth = 686;
 constexpr int kWindowHeight = 517;
 constexpr int kButtonColumnWidth = 120;
 
-QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QFont& font) {
+// A label in `font` whose text may hold CR LF line breaks (see setCaption).
+QLabel* makeCaptionLabel(QWidget* parent, const char* name, const char* text, const QFont& font) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromUtf8(name));
     setCaption(label, text);
@@ -32,17 +34,11 @@ QLabel* makeLabel(QWidget* parent, const char* name, const char* text, const QFo
     return label;
 }
 
-QGroupBox* makeFrame(QWidget* parent, const char* name, const char* title) {
-    auto* frame = new QGroupBox(QString::fromUtf8(title), parent);
-    frame->setObjectName(QString::fromUtf8(name));
+// A frame with its caption in 14.25-point 华文新魏.
+QGroupBox* makeTitledFrame(QWidget* parent, const char* name, const char* title) {
+    QGroupBox* frame = makeFrame(parent, name, title);
     frame->setFont(uiFont(QStringLiteral("华文新魏"), 14.25));
     return frame;
-}
-
-void keepSpaceWhenHidden(QWidget* widget) {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
 }
 
 }  // namespace
@@ -59,24 +55,24 @@ BasinWindow::BasinWindow(Shell& shell, QWidget* parent)
     const QFont resultFont = uiFont(QStringLiteral("宋体"), 12);
     const QFont typeFont = uiFont(QStringLiteral("华文行楷"), 14.25);
 
-    auto* title =
-        makeLabel(area, "Lbltitle", "消力池设计", uiFont(QStringLiteral("华文彩云"), 15.75, true));
+    auto* title = makeCaptionLabel(area, "Lbltitle", "消力池设计",
+                                   uiFont(QStringLiteral("华文彩云"), 15.75, true));
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: red;"));
 
     // 消力池型式: small option buttons, each with the label naming its type.
-    QGroupBox* selection = makeFrame(area, "Frmselection", "消力池型式");
+    QGroupBox* selection = makeTitledFrame(area, "Frmselection", "消力池型式");
     auto makeOption = [selection](const char* name) {
         auto* option = new QRadioButton(selection);
         option->setObjectName(QString::fromUtf8(name));
         return option;
     };
     excavated_ = makeOption("Optbafflepool");
-    excavatedLabel_ = makeLabel(selection, "Lblbafflepool", "挖深式消力池", typeFont);
+    excavatedLabel_ = makeCaptionLabel(selection, "Lblbafflepool", "挖深式消力池", typeFont);
     sill_ = makeOption("Optbaffleridge");
-    sillLabel_ = makeLabel(selection, "Lblbaffleridge", "消力坎式消力池", typeFont);
+    sillLabel_ = makeCaptionLabel(selection, "Lblbaffleridge", "消力坎式消力池", typeFont);
     combined_ = makeOption("Optbafflecolligate");
-    combinedLabel_ = makeLabel(selection, "Lblbafflecolligate", "综合式消力池", typeFont);
+    combinedLabel_ = makeCaptionLabel(selection, "Lblbafflecolligate", "综合式消力池", typeFont);
     auto* selectionLayout = new QHBoxLayout(selection);
     selectionLayout->setContentsMargins(8, 2, 8, 2);
     for (auto [option, label] :
@@ -92,7 +88,7 @@ BasinWindow::BasinWindow(Shell& shell, QWidget* parent)
     selectionLayout->addStretch();
 
     // 设计参数: two rows of three fields, each under its caption.
-    QGroupBox* parameters = makeFrame(area, "Frmcanshu", "设计参数");
+    QGroupBox* parameters = makeTitledFrame(area, "Frmcanshu", "设计参数");
     auto* grid = new QGridLayout(parameters);
     grid->setContentsMargins(8, 2, 8, 4);
     grid->setVerticalSpacing(2);
@@ -101,7 +97,7 @@ BasinWindow::BasinWindow(Shell& shell, QWidget* parent)
         auto* field = new QLineEdit(QString::fromUtf8(text), parameters);
         field->setObjectName(QString::fromUtf8(fieldName));
         field->setFont(plain);
-        auto* label = makeLabel(parameters, labelName, caption, plain);
+        auto* label = makeCaptionLabel(parameters, labelName, caption, plain);
         label->setBuddy(field);
         const int row = (index / 3) * 2;
         grid->addWidget(label, row, index % 3);
@@ -120,13 +116,13 @@ BasinWindow::BasinWindow(Shell& shell, QWidget* parent)
 
     // 结论输出: the headline across the top, details below on the left and the
     // downstream lines on the right from the top.
-    QGroupBox* results = makeFrame(area, "Frmresult", "结论输出");
+    QGroupBox* results = makeTitledFrame(area, "Frmresult", "结论输出");
     auto makeResult = [&](const char* name, const char* caption) {
-        QLabel* label = makeLabel(results, name, caption, resultFont);
+        QLabel* label = makeCaptionLabel(results, name, caption, resultFont);
         label->setStyleSheet(QStringLiteral("color: red;"));
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        keepSpaceWhenHidden(label);
+        keepPlaceWhenHidden(label);
         return label;
     };
     output_ = makeResult("Lbloutput", "输出");

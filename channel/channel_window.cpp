@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <initializer_list>
 
 #include "channel/channel_calculation.h"
 #include "common/calculation_error.h"
 #include "common/number_text.h"
+#include "shell/controls.h"
 #include "shell/qt_text.h"
 
 namespace tavrune {
@@ -21,49 +21,11 @@ using channel::SolveFor;
 
 namespace {
 
-// Makes `widgets` follow one another in the keyboard order, the first staying
-// where it is. QWidget::setTabOrder leaves a widget alone when it already is
-// the next focusable one in the circular chain, even when the window itself
-// lies between them; moving each widget behind the first before putting it in
-// its place makes every move a real one.
-void chainTabOrder(std::initializer_list<QWidget*> widgets) {
-    QWidget* const first = *widgets.begin();
-    QWidget* previous = nullptr;
-    for (QWidget* widget : widgets) {
-        if (previous != nullptr) {
-            QWidget::setTabOrder(first, widget);
-            QWidget::setTabOrder(previous, widget);
-        }
-        previous = widget;
-    }
-}
-
-QGroupBox* makeFrame(const char* name, const char* title, QWidget* parent) {
-    auto* frame = new QGroupBox(toQt(title), parent);
-    frame->setObjectName(toQt(name));
+// A red-captioned frame in 10.5-point 宋体.
+QGroupBox* makeRedFrame(QWidget* parent, const char* name, const char* title) {
+    QGroupBox* frame = makeRedCaptionFrame(parent, name, title);
     frame->setFont(uiFont(QStringLiteral("宋体"), 10.5));
-    // Only the frame's own caption is red, not the controls inside it.
-    frame->setStyleSheet(QStringLiteral("QGroupBox::title { color: red; }"));
     return frame;
-}
-
-QLabel* makeLabel(const char* name, const char* text, QWidget* parent) {
-    auto* label = new QLabel(toQt(text), parent);
-    label->setObjectName(toQt(name));
-    return label;
-}
-
-void setTextColour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
-}
-
-// Hidden fields and labels keep their place, so the others do not move.
-void keepPlaceWhenHidden(QWidget* widget) {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
 }
 
 }  // namespace
@@ -98,7 +60,7 @@ void ChannelWindow::buildControls() {
     column->setContentsMargins(0, 0, 0, 0);
 
     // Frmselection: two rows of option buttons, each followed by its label.
-    QGroupBox* selection = makeFrame("Frmselection", "请选择计算项目", area);
+    QGroupBox* selection = makeRedFrame(area, "Frmselection", "请选择计算项目");
     auto* selectionGrid = new QGridLayout(selection);
     selectionGrid->setHorizontalSpacing(4);
     struct OptionEntry {
@@ -120,7 +82,7 @@ void ChannelWindow::buildControls() {
         const OptionEntry& entry = options[k];
         auto* option = new QRadioButton(selection);
         option->setObjectName(toQt(entry.option));
-        QLabel* label = makeLabel(entry.label, entry.text, selection);
+        QLabel* label = makeLabel(selection, entry.label, entry.text);
         label->setEnabled(false);
         auto* pair = new QHBoxLayout;
         pair->setSpacing(2);
@@ -133,7 +95,7 @@ void ChannelWindow::buildControls() {
     column->addWidget(selection);
 
     // Frame1: label-and-field pairs, Q, i, b on the left and n, h, m on the right.
-    QGroupBox* parameters = makeFrame("Frame1", "计算参数", area);
+    QGroupBox* parameters = makeRedFrame(area, "Frame1", "计算参数");
     auto* parameterGrid = new QGridLayout(parameters);
     parameterGrid->setHorizontalSpacing(8);
     parameterGrid->setColumnMinimumWidth(2, 16);
@@ -158,11 +120,9 @@ void ChannelWindow::buildControls() {
                                       SolveFor::BottomWidth, SolveFor::None};
     for (std::size_t k = 0; k < std::size(fields); ++k) {
         const FieldEntry& entry = fields[k];
-        QLabel* label = makeLabel(entry.label, entry.caption, parameters);
-        auto* field = new QLineEdit(toQt(entry.designText), parameters);
-        field->setObjectName(toQt(entry.field));
+        QLabel* label = makeLabel(parameters, entry.label, entry.caption);
+        QLineEdit* field = makeField(parameters, entry.field, entry.designText, label);
         field->setFixedWidth(90);
-        label->setBuddy(field);
         keepPlaceWhenHidden(label);
         keepPlaceWhenHidden(field);
         parameterGrid->addWidget(label, entry.row, entry.column);
@@ -180,12 +140,12 @@ void ChannelWindow::buildControls() {
     column->addWidget(parameters);
 
     // Frmresult: the solved value and the critical depth with the velocity.
-    QGroupBox* results = makeFrame("Frmresult", "结果输出", area);
+    QGroupBox* results = makeRedFrame(area, "Frmresult", "结果输出");
     auto* resultColumn = new QVBoxLayout(results);
-    resultLabel_ = makeLabel("Lblresult", "result", results);
+    resultLabel_ = makeLabel(results, "Lblresult", "result");
     resultLabel_->setFont(uiFont(QStringLiteral("宋体"), 12));
     setTextColour(resultLabel_, QColor(0x80, 0x00, 0x00));
-    criticalDepthLabel_ = makeLabel("Lblcriticaldepth", "", results);
+    criticalDepthLabel_ = makeLabel(results, "Lblcriticaldepth", "");
     criticalDepthLabel_->setFont(uiFont(QStringLiteral("宋体"), 12));
     setTextColour(criticalDepthLabel_, QColor(0x00, 0x00, 0xFF));
     criticalDepthLabel_->setWordWrap(true);

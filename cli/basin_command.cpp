@@ -1,7 +1,6 @@
 // tavrune-cli basin: the window 消力池 without the window. --sill-height
 // answers the sill-height questions of the combined basin in order; a question
 // with no answer left is cancelled (empty text).
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,10 +95,8 @@ Outcome calculateBasinOutcome(const Options& options) {
         outcome.labels.add("Lbloutput", captions.output);
         if (result->message) outcome.labels.add("Lblmessage", captions.message);
         if (result->downstream) outcome.labels.add("Lbldownstream", captions.downstream);
-        std::ostringstream bytes;
-        ResultFileWriter writer(bytes);
-        basin::writeBasinReport(writer, values, captions);
-        outcome.fileBytes = bytes.str();
+        outcome.fileBytes = resultFileBytes(
+            [&](ResultFileWriter& writer) { basin::writeBasinReport(writer, values, captions); });
     }
     outcome.extra.add("prompts", prompts);
     return outcome;

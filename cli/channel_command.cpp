@@ -3,7 +3,6 @@
 // (discharge by default, as the window opens with Optflow chosen), press
 // Calculate. A failed calculation or a case that fails the plausibility test
 // is reported as the window's error box.
-#include <sstream>
 #include <string>
 
 #include "channel/channel_calculation.h"
@@ -102,10 +101,8 @@ Outcome calculate(const Options& options) {
         .add("Txtsideslope", texts.sideSlope);
 
     if (outcome.ok) {
-        std::ostringstream file;
-        ResultFileWriter writer(file);
-        channel::writeChannelReport(writer, values);
-        outcome.fileBytes = file.str();
+        outcome.fileBytes = resultFileBytes(
+            [&](ResultFileWriter& writer) { channel::writeChannelReport(writer, values); });
     }
     return outcome;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "common/calculation_error.h"
@@ -229,6 +230,13 @@ std::string JsonObject::str() const {
         text += jsonString(members_[k].first) + ": " + members_[k].second;
     }
     return text + "}";
+}
+
+std::string resultFileBytes(const std::function<void(ResultFileWriter&)>& write) {
+    std::ostringstream bytes;
+    ResultFileWriter writer(bytes);
+    write(writer);
+    return bytes.str();
 }
 
 int finish(const Outcome& outcome, const Options& options, std::ostream& out, std::ostream& err) {

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+namespace tavrune {
+class ResultFileWriter;
+}
+
 namespace tavrune::cli {
 
 // A usage error: exit status 2 with `reason` on one line of standard error.
@@ -98,6 +102,11 @@ struct Outcome {
     std::string fileBytes;            // what Save would write (GBK, CR LF) when ok
     JsonObject extra;                 // calculator-specific members
 };
+
+// What the window's Save would write (GBK, CR LF): the bytes `write` puts
+// through a result file writer over a string. The writer puts its bytes
+// straight into the string; a CalculationError from `write` passes through.
+std::string resultFileBytes(const std::function<void(ResultFileWriter&)>& write);
 
 // Prints the outcome (report lines in UTF-8, or the JSON document), writes
 // --save when ok, and returns the exit status (0 ok, 1 failed calculation).

@@ -1,7 +1,6 @@
 // tavrune-cli gate: the window 闸孔出流 without the window. Open it, type the
 // field options into its fields, click the --gate option button (none by
 // default, as the window opens), press Calculate.
-#include <sstream>
 #include <string>
 
 #include "cli/cli_support.h"
@@ -80,10 +79,9 @@ Outcome calculate(const Options& options) {
             .add("submergenceCoefficient", d.submergenceCoefficient)
             .add("discharge", d.discharge);
         outcome.labels.add("lbloutput", result.output);
-        std::ostringstream file;
-        ResultFileWriter writer(file);
-        writeGateReport(writer, values, gate, result.output);
-        outcome.fileBytes = file.str();
+        outcome.fileBytes = resultFileBytes([&](ResultFileWriter& writer) {
+            writeGateReport(writer, values, gate, result.output);
+        });
     }
     return outcome;
 }

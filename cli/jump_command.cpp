@@ -1,7 +1,6 @@
 // tavrune-cli jump: the window 水跃 without the window. Open it, type the
 // field options into its fields, click the --section option button (none by
 // default, as the window opens), press Calculate.
-#include <sstream>
 #include <string>
 
 #include "cli/cli_support.h"
@@ -82,10 +81,9 @@ Outcome calculate(const Options& options) {
             .add("length", display.length)
             .add("sideWord", display.sideWord);
         outcome.labels.add("Lbloutput", display.resultText);
-        std::ostringstream file;
-        ResultFileWriter writer(file);
-        writeJumpReport(writer, section, values, display.resultText);
-        outcome.fileBytes = file.str();
+        outcome.fileBytes = resultFileBytes([&](ResultFileWriter& writer) {
+            writeJumpReport(writer, section, values, display.resultText);
+        });
     }
     return outcome;
 }

@@ -4,7 +4,6 @@
 // field (read by readFraction, as the window reads it on every change); the
 // work file goes to memory, never to the results folder, and --save writes
 // exactly its bytes, as the window's Save copies it.
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,14 +97,13 @@ Outcome calculate(const Options& options) {
     outcome.calculator = "profile";
     ProfileValues values;
     Collector collector;
-    std::ostringstream workFile;
     try {
         readProfileInputs(fields, bedSlope, values);
-        ResultFileWriter writer(workFile);
-        runProfile(values, writer, collector);
-        writer.close();
+        outcome.fileBytes = resultFileBytes([&](ResultFileWriter& writer) {
+            runProfile(values, writer, collector);
+            writer.close();
+        });
         outcome.ok = true;
-        outcome.fileBytes = workFile.str();
     } catch (const CalculationError&) {
         outcome.ok = false;
         outcome.error = std::string(errorBox(ErrorBoxForm::Form3).text);

@@ -10,6 +10,7 @@
 #include "common/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfloat>
 #include <charconv>
@@ -204,6 +205,14 @@ void decimalOf(double magnitude, int significantDigits, Decimal& d) {
 // below about 1e-38), which std::to_chars then handles.
 __extension__ typedef unsigned __int128 Wide;
 
+// 5^0 to 5^27, the powers that fit in 64 bits.
+constexpr auto kPowersOfFive = [] {
+    std::array<std::uint64_t, 28> powers{};
+    powers[0] = 1;
+    for (std::size_t j = 1; j < powers.size(); ++j) powers[j] = powers[j - 1] * 5;
+    return powers;
+}();
+
 bool singleDecimalOf(float magnitude, Decimal& d) {
     const auto bits = std::bit_cast<std::uint32_t>(magnitude);
     const int biasedExponent = static_cast<int>(bits >> 23) & 0xFF;
@@ -219,7 +228,8 @@ bool singleDecimalOf(float magnitude, Decimal& d) {
         Wide numerator = significand;
         Wide quotient = 0, remainder = 0, denominator = 1;
         if (k >= 0) {
-            for (int j = 0; j < k; ++j) numerator *= 5;
+            numerator *= kPowersOfFive[std::min(k, 27)];
+            if (k > 27) numerator *= kPowersOfFive[k - 27];
             const int shift = E + k;
             if (shift >= 0) {
                 quotient = numerator << shift;
@@ -250,10 +260,17 @@ bool singleDecimalOf(float magnitude, Decimal& d) {
             quotient = 1000000;
             ++x;
         }
-        auto digits = static_cast<std::uint32_t>(quotient);
-        for (int j = 6; j >= 0; --j) {
-            d.digits()[j] = static_cast<char>('0' + digits % 10);
-            digits /= 10;
+        // Two independent halves: the first three digits and the last four.
+        auto high = static_cast<std::uint32_t>(quotient) / 10000;
+        auto low = static_cast<std::uint32_t>(quotient) % 10000;
+        char* digits = d.digits();
+        for (int j = 6; j >= 3; --j) {
+            digits[j] = static_cast<char>('0' + low % 10);
+            low /= 10;
+        }
+        for (int j = 2; j >= 0; --j) {
+            digits[j] = static_cast<char>('0' + high % 10);
+            high /= 10;
         }
         d.count = 7;
         d.pointPosition = x + 1;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstring>
 
 #include "common/calculation_error.h"
 #include "common/number_text.h"
@@ -72,11 +73,11 @@ std::string convert(std::string_view input, const char* to, const char* from,
 }
 
 // ASCII is the same in both encodings; most items of a result file are ASCII.
+// (No early exit: the loop runs on whole vectors.)
 bool isAscii(std::string_view text) {
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    }
-    return true;
+    unsigned char bits = 0;
+    for (char c : text) bits |= static_cast<unsigned char>(c);
+    return bits < 0x80;
 }
 
 }  // namespace
@@ -147,9 +148,7 @@ ResultFileWriter& ResultFileWriter::column(int n) {
 }
 
 ResultFileWriter& ResultFileWriter::nextZone() {
-    // The first zone start strictly after the current column.
-    const int zoneStart = ((column_ - 1) / kZoneWidth + 1) * kZoneWidth + 1;
-    putBlanks(zoneStart - column_);
+    putBlanks(blanksToNextZone(column_));
     return *this;
 }
 
@@ -188,6 +187,13 @@ void ResultFileWriter::write(std::string_view bytes) {
 
 void ResultFileWriter::put(std::string_view bytes) {
     write(bytes);
+    if (bytes.empty()) return;
+    // Most items hold no line break: every byte is one column further.
+    if (std::memchr(bytes.data(), '\n', bytes.size()) == nullptr &&
+        std::memchr(bytes.data(), '\r', bytes.size()) == nullptr) {
+        column_ += static_cast<int>(bytes.size());
+        return;
+    }
     for (char c : bytes) {
         if (c == '\r' || c == '\n') {
             column_ = 1;

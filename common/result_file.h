@@ -34,10 +34,17 @@ std::string fromGbk(std::string_view gbk);
 class ResultFileWriter {
 public:
     static constexpr int kZoneWidth = 14;
+    // The blanks nextZone() writes from `column`: up to the next zone start,
+    // at least one. For callers that build a line of ASCII items themselves.
+    static constexpr int blanksToNextZone(int column) {
+        return kZoneWidth - (column - 1) % kZoneWidth;
+    }
 
     // Creates (or replaces) the file; throws CalculationError when it cannot.
     explicit ResultFileWriter(const std::filesystem::path& file);
     // Writes to a stream the caller owns (a string stream in tests and the CLI).
+    // Every item reaches that stream's buffer as it is written, so the caller
+    // may read the stream at any time.
     explicit ResultFileWriter(std::ostream& out);
 
     ResultFileWriter& text(std::string_view utf8);

@@ -9,43 +9,10 @@
 #include <QVBoxLayout>
 
 #include "common/folders.h"
+#include "shell/controls.h"
 #include "shell/qt_text.h"
 
 namespace tavrune {
-
-namespace {
-
-const QString kRedCaption = QStringLiteral("QGroupBox::title { color: red; }");
-
-QGroupBox* makeFrame(const char* name, const char* caption, QWidget* parent) {
-    auto* frame = new QGroupBox(toQt(caption), parent);
-    frame->setObjectName(toQt(name));
-    frame->setStyleSheet(kRedCaption);
-    return frame;
-}
-
-QLabel* makeLabel(const char* name, const char* caption, QWidget* parent) {
-    auto* label = new QLabel(toQt(caption), parent);
-    label->setObjectName(toQt(name));
-    return label;
-}
-
-QLineEdit* makeField(const char* name, const char* text, QLabel* caption, QWidget* parent) {
-    auto* field = new QLineEdit(toQt(text), parent);
-    field->setObjectName(toQt(name));
-    caption->setBuddy(field);
-    return field;
-}
-
-// Keeps a control's place in the layout while it is hidden, so showing and
-// hiding it does not resize the fixed-size window.
-void keepPlaceWhenHidden(QWidget* widget) {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-}
-
-}  // namespace
 
 GateWindow::GateWindow(Shell& shell, QWidget* parent)
     : CalculatorFrame(shell,
@@ -56,24 +23,24 @@ GateWindow::GateWindow(Shell& shell, QWidget* parent)
     QWidget* content = contentArea();
 
     // The input frame: three rows of fields, the gate type at its right.
-    QGroupBox* inputs = makeFrame("Frame1", "计算参数", content);
-    auto* lbldepth = makeLabel("lbldepth", "闸前水头H(m)", inputs);
-    txtdepth_ = makeField("txtdepth", "5", lbldepth, inputs);
-    auto* lblextent = makeLabel("lblextent", "闸门开启度e(m)", inputs);
-    txtextent_ = makeField("txtextent", "1", lblextent, inputs);
-    auto* lblnumber = makeLabel("lblnumber", "孔数n", inputs);
-    txtnumber_ = makeField("txtnumber", "1", lblnumber, inputs);
-    auto* lblbottomwidth = makeLabel("lblbottomwidth", "每孔净宽b(m)", inputs);
-    txtbottomwidth_ = makeField("txtbottomwidth", "4", lblbottomwidth, inputs);
-    auto* lbltailwaterdepth = makeLabel("lbltailwaterdepth", "下游水深ht(m)", inputs);
-    txttailwaterdepth_ = makeField("txttailwaterdepth", "3.7", lbltailwaterdepth, inputs);
+    QGroupBox* inputs = makeRedCaptionFrame(content, "Frame1", "计算参数");
+    auto* lbldepth = makeLabel(inputs, "lbldepth", "闸前水头H(m)");
+    txtdepth_ = makeField(inputs, "txtdepth", "5", lbldepth);
+    auto* lblextent = makeLabel(inputs, "lblextent", "闸门开启度e(m)");
+    txtextent_ = makeField(inputs, "txtextent", "1", lblextent);
+    auto* lblnumber = makeLabel(inputs, "lblnumber", "孔数n");
+    txtnumber_ = makeField(inputs, "txtnumber", "1", lblnumber);
+    auto* lblbottomwidth = makeLabel(inputs, "lblbottomwidth", "每孔净宽b(m)");
+    txtbottomwidth_ = makeField(inputs, "txtbottomwidth", "4", lblbottomwidth);
+    auto* lbltailwaterdepth = makeLabel(inputs, "lbltailwaterdepth", "下游水深ht(m)");
+    txttailwaterdepth_ = makeField(inputs, "txttailwaterdepth", "3.7", lbltailwaterdepth);
     txttailwaterdepth_->setToolTip(QStringLiteral("如果确定为自由出流则以0代入。"));
-    lblaxle_ = makeLabel("lblaxle", "闸门轴高c(m)", inputs);
-    txtaxle_ = makeField("txtaxle", "12", lblaxle_, inputs);
-    lblradius_ = makeLabel("lblradius", "弧门半径R(m)", inputs);
-    txtradius_ = makeField("txtradius", "20", lblradius_, inputs);
+    lblaxle_ = makeLabel(inputs, "lblaxle", "闸门轴高c(m)");
+    txtaxle_ = makeField(inputs, "txtaxle", "12", lblaxle_);
+    lblradius_ = makeLabel(inputs, "lblradius", "弧门半径R(m)");
+    txtradius_ = makeField(inputs, "txtradius", "20", lblradius_);
 
-    QGroupBox* gateType = makeFrame("Fragatetype", "闸门型式", inputs);
+    QGroupBox* gateType = makeRedCaptionFrame(inputs, "Fragatetype", "闸门型式");
     optflat_ = new QRadioButton(QStringLiteral("平板"), gateType);
     optflat_->setObjectName(QStringLiteral("Optflat"));
     optare_ = new QRadioButton(QStringLiteral("弧形"), gateType);
@@ -106,8 +73,8 @@ GateWindow::GateWindow(Shell& shell, QWidget* parent)
     grid->addWidget(gateType, 0, 6, 3, 1);
 
     // The result frame: one blue label of four lines, hidden until a result.
-    QGroupBox* results = makeFrame("Fraresult", "结果输出", content);
-    lbloutput_ = makeLabel("lbloutput", "Label8", results);
+    QGroupBox* results = makeRedCaptionFrame(content, "Fraresult", "结果输出");
+    lbloutput_ = makeLabel(results, "lbloutput", "Label8");
     lbloutput_->setStyleSheet(QStringLiteral("color: blue;"));
     lbloutput_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Room for four result lines from the start, so a result never resizes

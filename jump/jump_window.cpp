@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "common/result_file.h"
+#include "shell/controls.h"
 #include "shell/qt_text.h"
 
 namespace tavrune {
@@ -31,8 +32,7 @@ JumpWindow::JumpWindow(Shell& shell, QWidget* parent)
                                     .errorForm = ErrorBoxForm::Form2,
                                     .saveOnError = SaveOnError::Enable},
                       parent) {
-    auto* selection = new QGroupBox(QStringLiteral("选择断面型式"), contentArea());
-    selection->setObjectName(QStringLiteral("Frmselection"));
+    QGroupBox* selection = makeFrame(contentArea(), "Frmselection", "选择断面型式");
 
     // The three option buttons carry no text; the label beside each names the
     // section and is enabled only while that section is chosen.
@@ -40,8 +40,7 @@ JumpWindow::JumpWindow(Shell& shell, QWidget* parent)
                                   QRadioButton*& option, QLabel*& label) {
         option = new QRadioButton(selection);
         option->setObjectName(QString::fromUtf8(name));
-        label = new QLabel(toQt(text), selection);
-        label->setObjectName(QString::fromUtf8(labelName));
+        label = makeLabel(selection, labelName, text);
         label->setEnabled(false);
     };
     makeOption("Optorthogonjumping", "Lblorthogonjumping", "矩形断面", rectangularOption_,
@@ -51,52 +50,42 @@ JumpWindow::JumpWindow(Shell& shell, QWidget* parent)
     makeOption("Optdiffusejumping", "Lbldiffusejumping", "扩散断面", diffusingOption_,
                diffusingLabel_);
 
-    auto* inputs = new QGroupBox(QStringLiteral("参数输入"), selection);
-    inputs->setObjectName(QStringLiteral("Frmjumping"));
+    QGroupBox* inputs = makeFrame(selection, "Frmjumping", "参数输入");
     auto* grid = new QGridLayout(inputs);
     int row = 0;
-    auto makeField = [inputs, grid, &row](const char* labelName, const char* caption,
-                                          const char* fieldName, const char* text, QLabel*& label,
-                                          QLineEdit*& field) {
-        label = new QLabel(toQt(caption), inputs);
-        label->setObjectName(QString::fromUtf8(labelName));
-        field = new QLineEdit(toQt(text), inputs);
-        field->setObjectName(QString::fromUtf8(fieldName));
-        label->setBuddy(field);
+    auto addField = [inputs, grid, &row](const char* labelName, const char* caption,
+                                         const char* fieldName, const char* text, QLabel*& label,
+                                         QLineEdit*& field) {
+        label = makeLabel(inputs, labelName, caption);
+        field = makeField(inputs, fieldName, text, label);
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
         ++row;
     };
     const JumpFieldTexts designTexts;
-    makeField("Lblflow", "流量(m^3/s)", "Txtflow", designTexts.flow.c_str(), flowLabel_,
-              flowField_);
-    makeField("Lblsideslope", "边坡系数m", "Txtsideslope", designTexts.sideSlope.c_str(),
-              sideSlopeLabel_, sideSlopeField_);
-    makeField("Lblbottomwidth", "底宽b(m)", "Txtbottomwidth", designTexts.bottomWidth.c_str(),
-              bottomWidthLabel_, bottomWidthField_);
-    makeField("Lbldiffuseangle", "扩散角(度)", "Txtdiffuseangle", designTexts.diffuseAngle.c_str(),
-              diffuseAngleLabel_, diffuseAngleField_);
-    makeField("Lblwaterdepth", kConjugateDepthCaption, "Txtwaterdepth",
-              designTexts.waterDepth.c_str(), waterDepthLabel_, waterDepthField_);
-    makeField("Lblinwidth", "进口宽度(m)", "Txtinwidth", designTexts.inletWidth.c_str(),
-              inletWidthLabel_, inletWidthField_);
+    addField("Lblflow", "流量(m^3/s)", "Txtflow", designTexts.flow.c_str(), flowLabel_, flowField_);
+    addField("Lblsideslope", "边坡系数m", "Txtsideslope", designTexts.sideSlope.c_str(),
+             sideSlopeLabel_, sideSlopeField_);
+    addField("Lblbottomwidth", "底宽b(m)", "Txtbottomwidth", designTexts.bottomWidth.c_str(),
+             bottomWidthLabel_, bottomWidthField_);
+    addField("Lbldiffuseangle", "扩散角(度)", "Txtdiffuseangle", designTexts.diffuseAngle.c_str(),
+             diffuseAngleLabel_, diffuseAngleField_);
+    addField("Lblwaterdepth", kConjugateDepthCaption, "Txtwaterdepth",
+             designTexts.waterDepth.c_str(), waterDepthLabel_, waterDepthField_);
+    addField("Lblinwidth", "进口宽度(m)", "Txtinwidth", designTexts.inletWidth.c_str(),
+             inletWidthLabel_, inletWidthField_);
     grid->setRowStretch(row, 1);  // hidden rows leave their space below, not between
     diffuseAngleField_->setToolTip(QStringLiteral("扩散角应在0～10度之间。"));
     waterDepthField_->setToolTip(QStringLiteral("输入跃前水深或跃后水深。"));
 
-    auto* results = new QGroupBox(QStringLiteral("结论输出"), selection);
-    results->setObjectName(QStringLiteral("Frmresult"));
+    QGroupBox* results = makeFrame(selection, "Frmresult", "结论输出");
     output_ = new QLabel(results);
     output_->setObjectName(QStringLiteral("Lbloutput"));
     output_->setFont(uiFont(QStringLiteral("宋体"), 14.25));
-    QPalette red = output_->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    output_->setPalette(red);
+    setTextColour(output_, QColor(255, 0, 0));
     output_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // The result frame keeps its room while the label is hidden.
-    QSizePolicy keepRoom = output_->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    output_->setSizePolicy(keepRoom);
+    keepPlaceWhenHidden(output_);
     output_->hide();
     auto* resultLayout = new QVBoxLayout(results);
     resultLayout->addWidget(output_);

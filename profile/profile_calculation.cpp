@@ -1,6 +1,9 @@
 #include "profile/profile_calculation.h"
 
 #include <cstddef>
+#include <iterator>
+#include <string_view>
+#include <utility>
 
 #include "common/calculation_error.h"
 #include "common/number_text.h"
@@ -67,14 +70,29 @@ std::string listLine(float depth, float segment, float length, int lengthWidth) 
 }
 
 void writeRowLine(ResultFileWriter& writer, const ProfileRow& row) {
-    writer.text(formatNumber(row.h, "##0.0###")).nextZone();
-    writer.text(formatNumber(row.ds, "####0.0##")).nextZone();
-    writer.text(formatNumber(row.s, "#####0.0##")).nextZone();
-    writer.text(formatNumber(row.R, "##0.0##")).nextZone();
-    writer.text(formatNumber(row.v, "##0.0##")).nextZone();
-    writer.text(formatNumber(row.C, "###0.0##")).nextZone();
-    writer.text(formatNumber(row.E, "###0.0##")).nextZone();
-    writer.text(formatNumber(row.J, "##0.0######")).endLine();
+    // The same bytes as text(value).nextZone() for the first seven and
+    // text(value).endLine() for the last, built as one text and written at
+    // once: the numbers are ASCII, one byte a column. The line buffer is kept
+    // between rows, so a row allocates nothing.
+    const std::pair<float, std::string_view> items[] = {
+        {row.h, "##0.0###"}, {row.ds, "####0.0##"}, {row.s, "#####0.0##"},
+        {row.R, "##0.0##"},  {row.v, "##0.0##"},    {row.C, "###0.0##"},
+        {row.E, "###0.0##"}, {row.J, "##0.0######"},
+    };
+    thread_local std::string line;
+    line.clear();
+    int column = writer.currentColumn();
+    for (std::size_t k = 0; k < std::size(items); ++k) {
+        const std::size_t start = line.size();
+        appendFormattedNumber(line, items[k].first, items[k].second);
+        column += static_cast<int>(line.size() - start);
+        if (k + 1 < std::size(items)) {
+            const int blanks = ResultFileWriter::blanksToNextZone(column);
+            line.append(static_cast<std::size_t>(blanks), ' ');
+            column += blanks;
+        }
+    }
+    writer.text(line).endLine();
 }
 
 void runProfile(ProfileValues& values, ResultFileWriter& file, ProfileDisplay& display) {

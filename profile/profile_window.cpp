@@ -16,6 +16,7 @@
 #include "common/number_text.h"
 #include "common/result_file.h"
 #include "profile/profile_list_model.h"
+#include "shell/controls.h"
 #include "shell/qt_text.h"
 
 namespace tavrune {
@@ -46,21 +47,6 @@ constexpr std::array<FieldEntry, 8> kFields{{
 }};
 
 QString qs(const char* utf8) { return QString::fromUtf8(utf8); }
-
-QLabel* makeLabel(QWidget* parent, const char* name, const char* text) {
-    auto* label = new QLabel(qs(text), parent);
-    label->setObjectName(qs(name));
-    return label;
-}
-
-// A result label that keeps its place in the layout while hidden, so the
-// fixed-size window does not change size when results appear.
-void keepPlaceWhenHidden(QWidget* widget) {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-    widget->hide();
-}
 
 bool isDigitOrPoint(QChar c) {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.');
@@ -144,11 +130,9 @@ ProfileWindow::ProfileWindow(Shell& shell, QWidget* parent)
     for (std::size_t row = 0; row < kFields.size(); ++row) {
         const FieldEntry& entry = kFields[row];
         QLabel* label = makeLabel(area, entry.labelName, entry.labelText);
-        auto* field = new QLineEdit(qs(entry.defaultText), area);
-        field->setObjectName(qs(entry.fieldName));
+        QLineEdit* field = makeField(area, entry.fieldName, entry.defaultText, label);
         if (*entry.tooltip != '\0') field->setToolTip(qs(entry.tooltip));
         field->setFixedWidth(110);
-        label->setBuddy(field);
         fieldGrid->addWidget(label, static_cast<int>(row), 0);
         fieldGrid->addWidget(field, static_cast<int>(row), 1);
         fields[row] = field;
@@ -175,10 +159,8 @@ ProfileWindow::ProfileWindow(Shell& shell, QWidget* parent)
     normalDepth_ = makeLabel(area, "lblnormaldepth", "正常水深");
     criticalDepth_ = makeLabel(area, "lblcriticaldepth", "临界水深");
     output_ = makeLabel(area, "lbloutput", "水面线类型");
-    QPalette red = output_->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
     for (QLabel* label : {normalDepth_, criticalDepth_, output_}) {
-        label->setPalette(red);
+        setTextColour(label, Qt::red);
         QFont larger = label->font();
         larger.setPointSizeF(larger.pointSizeF() * 1.2);
         label->setFont(larger);
@@ -187,7 +169,10 @@ ProfileWindow::ProfileWindow(Shell& shell, QWidget* parent)
                             static_cast<QWidget*>(normalDepth_),
                             static_cast<QWidget*>(criticalDepth_),
                             static_cast<QWidget*>(output_)}) {
+        // Results keep their place while hidden, so the fixed-size window does
+        // not change size when they appear.
         keepPlaceWhenHidden(widget);
+        widget->hide();
     }
 
     auto* results = new QVBoxLayout;

@@ -13,19 +13,12 @@
 #include "common/calculation_error.h"
 #include "common/folders.h"
 #include "common/result_file.h"
+#include "shell/controls.h"
 #include "shell/qt_text.h"
 
 namespace tavrune {
 
 namespace {
-
-// A hidden control keeps its place, so the window does not jump about while
-// the bay count is typed.
-void keepPlaceWhenHidden(QWidget* widget) {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-}
 
 // The ordinary text colours, set explicitly so that controls inside a
 // red-captioned frame do not take the frame's red.
@@ -38,12 +31,11 @@ QPalette ordinaryPalette(const QWidget* widget) {
 }
 
 // A frame whose caption is red while its controls keep the ordinary colours.
-QGroupBox* makeFrame(QWidget* parent, const char* name, const char* caption) {
-    auto* frame = new QGroupBox(toQt(caption), parent);
-    frame->setObjectName(toQt(name));
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
-    frame->setPalette(palette);
+// Hidden controls keep their place, so the window does not jump about while
+// the bay count is typed.
+QGroupBox* makeRedFrame(QWidget* parent, const char* name, const char* caption) {
+    QGroupBox* frame = makeFrame(parent, name, caption);
+    setTextColour(frame, Qt::red);
     keepPlaceWhenHidden(frame);
     return frame;
 }
@@ -65,45 +57,42 @@ WeirWindow::WeirWindow(Shell& shell, QWidget* parent)
     QWidget* area = contentArea();
 
     // Frames and option buttons, created in the window's keyboard order.
-    sidePierFrame_ = makeFrame(area, "Frasidepier", "边墩形状");
-    centrePierFrame_ = makeFrame(area, "Fracenterpier", "中墩形状");
+    sidePierFrame_ = makeRedFrame(area, "Frasidepier", "边墩形状");
+    centrePierFrame_ = makeRedFrame(area, "Fracenterpier", "中墩形状");
     rectangularSide_ = makeOption(sidePierFrame_, "Optorthogonside", "矩形");
     arcSide_ = makeOption(sidePierFrame_, "Optarcside", "圆弧形");
     noSide_ = makeOption(sidePierFrame_, "Optnoside", "无边墩");
     rectangularCentre_ = makeOption(centrePierFrame_, "Optorthogoncenter", "矩形");
     arcCentre_ = makeOption(centrePierFrame_, "Optarccenter", "圆弧形");
-    parameterFrame_ = makeFrame(area, "Frame1", "计算参数");
-    resultFrame_ = makeFrame(area, "Fraresult", "结果输出");
-    entranceFrame_ = makeFrame(area, "frabarragetype", "堰顶进口型式");
+    parameterFrame_ = makeRedFrame(area, "Frame1", "计算参数");
+    resultFrame_ = makeRedFrame(area, "Fraresult", "结果输出");
+    entranceFrame_ = makeRedFrame(area, "frabarragetype", "堰顶进口型式");
     rightAngled_ = makeOption(entranceFrame_, "Optrightangle", "直角");
     rounded_ = makeOption(entranceFrame_, "Optrounderangle", "圆角");
 
     // Input labels and fields, pair by pair: H, P, hs, n, b, Δ, d.
     const QPalette plain = ordinaryPalette(area);
-    auto makeField = [&](const char* labelName, const char* caption, const char* fieldName,
-                         const char* text, QLabel*& label, QLineEdit*& field) {
-        label = new QLabel(toQt(caption), parameterFrame_);
-        label->setObjectName(toQt(labelName));
+    auto addField = [&](const char* labelName, const char* caption, const char* fieldName,
+                        const char* text, QLabel*& label, QLineEdit*& field) {
+        label = makeLabel(parameterFrame_, labelName, caption);
         label->setPalette(plain);
-        field = new QLineEdit(toQt(text), parameterFrame_);
-        field->setObjectName(toQt(fieldName));
+        field = makeField(parameterFrame_, fieldName, text, label);
         field->setPalette(plain);
         field->setFixedWidth(80);
-        label->setBuddy(field);
         keepPlaceWhenHidden(label);
         keepPlaceWhenHidden(field);
     };
-    makeField("Lbldepth", "堰上水头H(m)", "Txtdepth", "3", headLabel_, head_);
-    makeField("Lblbarragedepth", "上游堰高P(m)", "Txtbarragedepth", "4", weirHeightLabel_,
-              weirHeight_);
-    makeField("Lbltailwaterdepth", "堰顶以上的下游水深hs(m)", "txttailwaterdepth", "2.5",
-              tailwaterLabel_, tailwater_);
-    makeField("Lblborenumber", "堰流孔数n", "Txtborenumber", "3", bayCountLabel_, bayCount_);
-    makeField("lblsidepier", "每孔净宽b(m)", "Txtsidepier", "6", bayWidthLabel_, bayWidth_);
-    makeField("Lblsidepierwidth", "边墩厚度(m)", "Txtsidepierwidth", "0.8", sideThicknessLabel_,
-              sideThickness_);
-    makeField("Lblcenterpierwidth", "中墩厚度(m)", "Txtcenterpierwidth", "0.6",
-              centreThicknessLabel_, centreThickness_);
+    addField("Lbldepth", "堰上水头H(m)", "Txtdepth", "3", headLabel_, head_);
+    addField("Lblbarragedepth", "上游堰高P(m)", "Txtbarragedepth", "4", weirHeightLabel_,
+             weirHeight_);
+    addField("Lbltailwaterdepth", "堰顶以上的下游水深hs(m)", "txttailwaterdepth", "2.5",
+             tailwaterLabel_, tailwater_);
+    addField("Lblborenumber", "堰流孔数n", "Txtborenumber", "3", bayCountLabel_, bayCount_);
+    addField("lblsidepier", "每孔净宽b(m)", "Txtsidepier", "6", bayWidthLabel_, bayWidth_);
+    addField("Lblsidepierwidth", "边墩厚度(m)", "Txtsidepierwidth", "0.8", sideThicknessLabel_,
+             sideThickness_);
+    addField("Lblcenterpierwidth", "中墩厚度(m)", "Txtcenterpierwidth", "0.6",
+             centreThicknessLabel_, centreThickness_);
     bayWidth_->setToolTip(QStringLiteral("单孔堰流输入总宽，多孔输入净宽。"));
     bayCount_->setToolTip(QStringLiteral("对于单孔堰流，请输入1。"));
     tailwater_->setToolTip(QStringLiteral("如果确定为自由出流，则以0代人。"));
@@ -161,19 +150,10 @@ WeirWindow::WeirWindow(Shell& shell, QWidget* parent)
     grid->addWidget(resultFrame_, 1, 2);
 
     // Keyboard order: options, fields pair by pair, then the buttons.
-    const QList<QWidget*> order = {
-        rectangularSide_, arcSide_,    noSide_,          rectangularCentre_, arcCentre_,
-        rightAngled_,     rounded_,    head_,            weirHeight_,        tailwater_,
-        bayCount_,        bayWidth_,   sideThickness_,   centreThickness_,   calculateButton(),
-        saveButton(),     returnButton(), endButton()};
-    // setTabOrder leaves a widget where it is when it already is the next
-    // focusable one around the circular chain (the buttons, created first,
-    // follow the last field that way); moving each widget behind the first
-    // before putting it in its place makes every move a real one.
-    for (qsizetype i = 1; i < order.size(); ++i) {
-        setTabOrder(order[0], order[i]);
-        setTabOrder(order[i - 1], order[i]);
-    }
+    chainTabOrder({rectangularSide_, arcSide_, noSide_, rectangularCentre_, arcCentre_,
+                   rightAngled_, rounded_, head_, weirHeight_, tailwater_, bayCount_, bayWidth_,
+                   sideThickness_, centreThickness_, calculateButton(), saveButton(),
+                   returnButton(), endButton()});
 
     connect(noSide_, &QRadioButton::clicked, this, [this] { setSideThicknessShown(false); });
     connect(arcSide_, &QRadioButton::clicked, this, [this] { setSideThicknessShown(true); });

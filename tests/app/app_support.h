@@ -24,19 +24,18 @@
 #include "shell/navigator.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/widget_actions.h"
 #include "weir/weir_window.h"
 
 namespace tavrune::apptest {
 
 using testing::control;
+using testing::settle;
 
 template <typename Window>
 Navigator::WindowFactory factoryOf() {
     return [](Shell& shell) -> QWidget* { return new Window(shell); };
 }
-
-// Runs the deletions that closing windows has scheduled.
-inline void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // Turns a row name into a test name.
 inline std::string testName(const char* name) {
@@ -80,19 +79,8 @@ protected:
     void doubleClickItem(int position) {
         QListWidget* choice = list();
         choice->setCurrentRow(position);
-        const QPoint at = choice->visualItemRect(choice->item(position)).center();
-        const QPoint global = choice->viewport()->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release2(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                             Qt::NoButton, Qt::NoModifier);
-        for (QMouseEvent* event : {&press, &release, &twice, &release2}) {
-            QCoreApplication::sendEvent(choice->viewport(), event);
-        }
+        testing::doubleClickAt(choice->viewport(),
+                               choice->visualItemRect(choice->item(position)).center());
     }
 
     // Selects the list row and presses Enter in the list.

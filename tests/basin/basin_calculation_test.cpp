@@ -4,15 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/calculation_error.h"
 #include "common/result_file.h"
+#include "tests/support/test_files.h"
 
 namespace tavrune::basin {
 namespace {
+
+using tavrune::testing::writtenBytes;
 
 const SillHeightQuestion kCancel = [](const std::string&, const std::string&) {
     return std::string();
@@ -188,10 +190,8 @@ TEST(BasinCalculation, MissingTableFailsOnlyWhereItIsRead) {
 }
 
 std::string report(const BasinValues& values, const BasinCaptions& captions) {
-    std::ostringstream out;
-    ResultFileWriter writer(out);
-    writeBasinReport(writer, values, captions);
-    return fromGbk(out.str());
+    return fromGbk(writtenBytes(
+        [&](ResultFileWriter& writer) { writeBasinReport(writer, values, captions); }));
 }
 
 TEST(BasinCalculation, SavedLinesOfTheExcavatedDefault) {

@@ -11,9 +11,12 @@
 
 #include "cli/commands.h"
 #include "common/result_file.h"
+#include "tests/support/test_files.h"
 
 namespace tavrune::cli {
 namespace {
+
+using tavrune::testing::readBytes;
 
 struct CliRun {
     int status;
@@ -85,8 +88,7 @@ TEST(BasinCli, SaveWritesTheWindowsFileBytes) {
         std::filesystem::temp_directory_path() / "tavrune-basin-cli-save.txt";
     const CliRun run = basin({"--type", "sill", "--save", file.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::string bytes = readBytes(file);
     std::filesystem::remove(file);
     EXPECT_EQ(bytes, toGbk("流量Q＝11.3(m^3/s)\r\n渠道底宽b＝1.0(m)\r\n下游水深ht＝4.0(m)\r\n"
                            "总能量E0＝13.0(m)\r\n流速系数φ＝0.95\r\n淹没系数σj＝1.05\r\n"

@@ -16,12 +16,17 @@
 #include "basin/basin_window.h"
 #include "common/result_file.h"
 #include "shell/qt_text.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/widget_actions.h"
 
 namespace tavrune {
 namespace {
 
+using testing::clickButton;
 using testing::control;
+using testing::readBytes;
+using testing::saveThroughDialog;
 using testing::TestFolders;
 using testing::TestShell;
 
@@ -51,7 +56,7 @@ class BasinWindowTest : public ::testing::Test {
     QLabel* label(const char* name) { return control<QLabel>(window, name); }
     QLineEdit* field(const char* name) { return control<QLineEdit>(window, name); }
     QPushButton* button(const char* name) { return control<QPushButton>(window, name); }
-    void choose(const char* option) { control<QRadioButton>(window, option)->click(); }
+    void choose(const char* option) { clickButton(window, option); }
     void calculate() { button("Cmdcalculate")->click(); }
     std::string captionOf(const char* name) { return caption(label(name)); }
     bool shown(const char* name) { return label(name)->isVisibleTo(window); }
@@ -59,10 +64,8 @@ class BasinWindowTest : public ::testing::Test {
     // Saves through the dialog and gives the file's text in UTF-8.
     std::string save() {
         const std::filesystem::path file = folders.folders().results() / "basin.txt";
-        shell.scripted.saveAnswers.push_back(toQt(file.string()));
-        button("Cmdsavefile")->click();
-        std::ifstream in(file, std::ios::binary);
-        return fromGbk(std::string(std::istreambuf_iterator<char>(in), {}));
+        saveThroughDialog(shell.scripted, window, file);
+        return fromGbk(readBytes(file));
     }
     // Exactly one error box of this window's form.
     void expectErrorPath() {

@@ -10,9 +10,12 @@
 
 #include "cli/commands.h"
 #include "common/result_file.h"
+#include "tests/support/test_files.h"
 
 namespace tavrune::cli {
 namespace {
+
+using tavrune::testing::readBytes;
 
 struct CommandRun {
     int status;
@@ -45,8 +48,7 @@ TEST(ChannelCommand, SaveWritesTheWindowsBytes) {
                                        ("tavrune-channel-" + std::to_string(::getpid()) + ".txt");
     const CommandRun r = run({"--solve", "depth", "--save", file.string()});
     EXPECT_EQ(r.status, 0) << r.err;
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    const std::string bytes = readBytes(file);
     std::filesystem::remove(file);
     EXPECT_EQ(bytes, toGbk("流量Q＝2.7(m^3/s)\r\n底宽b＝4.3(m)\r\n水深h＝0.5112(m)\r\n"
                            "底坡i＝0.002\r\n糙率n=0.025\r\n边坡系数m＝2.0\r\n"));

@@ -18,12 +18,16 @@
 #include "channel/channel_window.h"
 #include "common/result_file.h"
 #include "shell/qt_text.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/widget_actions.h"
 
 namespace tavrune {
 namespace {
 
 using testing::control;
+using testing::readBytes;
+using testing::saveThroughDialog;
 using testing::TestFolders;
 using testing::TestShell;
 
@@ -56,10 +60,8 @@ class ChannelWindowTest : public ::testing::Test {
 
     std::string save() {
         const std::filesystem::path file = folders.folders().application / "计算成果";
-        shell.scripted.saveAnswers.push_back(toQt(file.string()));
-        button("Cmdsavefile")->click();
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        saveThroughDialog(shell.scripted, window, file);
+        return readBytes(file);
     }
 
     std::vector<QString> messageTexts() const {

@@ -11,16 +11,13 @@
 #include "cli/commands.h"
 #include "common/result_file.h"
 #include "tests/gate/gate_fixtures.h"
+#include "tests/support/test_files.h"
 
 namespace tavrune::cli {
 namespace {
 
+using tavrune::testing::readBytes;
 using tavrune::testing::ScratchFolder;
-
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 const char* const kFlatReport =
     "闸前水头H＝5.0(m)\n闸门开启度e＝1.0(m)\n孔数n＝1(m)\n下游水深ht＝3.7(m)\n平板闸门\n"

@@ -21,27 +21,23 @@
 #include "gate/gate_window.h"
 #include "shell/qt_text.h"
 #include "tests/gate/gate_fixtures.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/widget_actions.h"
 
 namespace tavrune {
 namespace {
 
+using testing::clickButton;
 using testing::control;
+using testing::crlfGbk;
+using testing::readBytes;
+using testing::saveThroughDialog;
+using testing::setFieldText;
 using testing::TestFolders;
 using testing::TestShell;
 
 const char* const kRadialFields[] = {"lblaxle", "txtaxle", "lblradius", "txtradius"};
-
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string crlfGbk(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return toGbk(text);
-}
 
 class GateWindowTest : public ::testing::Test {
 protected:
@@ -59,15 +55,12 @@ protected:
     T* get(const char* name) {
         return control<T>(window, name);
     }
-    void type(const char* field, const char* text) {
-        get<QLineEdit>(field)->setText(QString::fromUtf8(text));
-    }
-    void choose(const char* option) { get<QRadioButton>(option)->click(); }
-    void calculate() { get<QPushButton>("cmdcalculate")->click(); }
+    void type(const char* field, const char* text) { setFieldText(window, field, text); }
+    void choose(const char* option) { clickButton(window, option); }
+    void calculate() { clickButton(window, "cmdcalculate"); }
     std::string save(const char* name = "gate.txt") {
         const std::filesystem::path file = folders.folders().results() / name;
-        shell.scripted.saveAnswers.push_back(toQt(file.string()));
-        get<QPushButton>("Cmdsavefile")->click();
+        saveThroughDialog(shell.scripted, window, file);
         return std::filesystem::exists(file) ? readBytes(file) : std::string("<no file>");
     }
     std::string output() { return caption(get<QLabel>("lbloutput")); }

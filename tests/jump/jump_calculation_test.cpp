@@ -4,28 +4,24 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/calculation_error.h"
 #include "common/result_file.h"
+#include "tests/support/test_files.h"
 
 namespace tavrune {
 namespace {
 
-std::string crlfGbk(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return toGbk(text);
-}
+using testing::crlfGbk;
+using testing::writtenBytes;
 
 std::string reportBytes(JumpSection section, const JumpValues& values,
                         const std::string& resultText) {
-    std::ostringstream out;
-    ResultFileWriter writer(out);
-    writeJumpReport(writer, section, values, resultText);
-    return out.str();
+    return writtenBytes([&](ResultFileWriter& writer) {
+        writeJumpReport(writer, section, values, resultText);
+    });
 }
 
 struct ReportCase {

@@ -11,9 +11,12 @@
 
 #include "cli/commands.h"
 #include "common/result_file.h"
+#include "tests/support/test_files.h"
 
 namespace tavrune {
 namespace {
+
+using testing::readBytes;
 
 struct CliRun {
     int status;
@@ -26,11 +29,6 @@ CliRun runJump(const std::vector<std::string>& args) {
     std::ostringstream err;
     const int status = cli::runJump(args, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::filesystem::path tempFile(const std::string& name) {

@@ -19,25 +19,21 @@
 #include "common/result_file.h"
 #include "jump/jump_window.h"
 #include "shell/qt_text.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/widget_actions.h"
 
 namespace tavrune {
 namespace {
 
+using testing::clickButton;
 using testing::control;
+using testing::crlfGbk;
+using testing::readBytes;
+using testing::saveThroughDialog;
+using testing::setFieldText;
 using testing::TestFolders;
 using testing::TestShell;
-
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string crlfGbk(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return toGbk(text);
-}
 
 class JumpWindowTest : public ::testing::Test {
   protected:
@@ -52,16 +48,13 @@ class JumpWindowTest : public ::testing::Test {
     T* get(const char* name) {
         return control<T>(window, name);
     }
-    void type(const char* field, const char* text) {
-        get<QLineEdit>(field)->setText(QString::fromUtf8(text));
-    }
-    void choose(const char* option) { get<QRadioButton>(option)->click(); }
-    void calculate() { get<QPushButton>("Cmdcalculate")->click(); }
+    void type(const char* field, const char* text) { setFieldText(window, field, text); }
+    void choose(const char* option) { clickButton(window, option); }
+    void calculate() { clickButton(window, "Cmdcalculate"); }
     // Saves to a file in the results folder and returns its bytes.
     std::string save(const char* name = "jump.txt") {
         const std::filesystem::path file = folders.folders().results() / name;
-        shell.scripted.saveAnswers.push_back(toQt(file.string()));
-        get<QPushButton>("Cmdsavefile")->click();
+        saveThroughDialog(shell.scripted, window, file);
         return std::filesystem::exists(file) ? readBytes(file) : std::string("<no file>");
     }
     QString output() { return get<QLabel>("Lbloutput")->text(); }

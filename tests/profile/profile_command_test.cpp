@@ -10,9 +10,12 @@
 
 #include "cli/commands.h"
 #include "common/result_file.h"
+#include "tests/support/test_files.h"
 
 namespace tavrune::cli {
 namespace {
+
+using tavrune::testing::readBytes;
 
 struct CliRun {
     int status;
@@ -53,8 +56,7 @@ TEST(ProfileCommand, SaveWritesTheWorkFileBytes) {
         std::filesystem::temp_directory_path() / ("tavrune-profile-cli-" + std::to_string(::getpid()) + ".txt");
     const CliRun run = profile({"--save", file.string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = readBytes(file);
     std::filesystem::remove(file);
     EXPECT_EQ(bytes.rfind(toGbk("流量Q=46.0m^3/s\r\n渠道底宽b=6.0m\r\n"), 0), 0u);
     const std::string stop = toGbk("\r\n以后可能是急变流或已经接近正常水深，计算停止！\r\n");

@@ -19,14 +19,18 @@
 
 #include "profile/profile_window.h"
 #include "shell/qt_text.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/widget_actions.h"
 
 namespace tavrune {
 namespace {
 
+using testing::control;
+using testing::readBytes;
+using testing::saveThroughDialog;
 using testing::TestFolders;
 using testing::TestShell;
-using testing::control;
 
 const QString kInfo = QStringLiteral("计算完毕！——请及时存盘！");
 const QString kError = QStringLiteral("输入的计算数据有错误或不满足计算要求");
@@ -34,11 +38,6 @@ const QString kError = QStringLiteral("输入的计算数据有错误或不满�
 const char* const kFilteredFields[] = {"Txtflow", "txtbottomwidth", "txtcontroldepth",
                                        "txtflowlength", "txtchangedepth", "txtsideslope",
                                        "txtroughness"};
-
-std::string readBytes(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class ProfileWindowTest : public ::testing::Test {
 protected:
@@ -72,8 +71,7 @@ protected:
     // Saves to 计算成果 in the application folder; returns the saved bytes.
     std::string save() {
         const std::filesystem::path file = folders.folders().application / "计算成果";
-        shell.scripted.saveAnswers.push_back(toQt(file.string()));
-        button("Cmdsavefile")->click();
+        saveThroughDialog(shell.scripted, window, file);
         return readBytes(file);
     }
 

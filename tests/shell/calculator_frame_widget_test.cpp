@@ -22,7 +22,9 @@
 #include "common/result_file.h"
 #include "shell/calculator_frame.h"
 #include "shell/qt_text.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/widget_actions.h"
 
 namespace tavrune {
 namespace {
@@ -43,6 +45,8 @@ void keyboardOrder(std::initializer_list<QWidget*> widgets) {
 
 namespace fs = std::filesystem;
 using testing::control;
+using testing::readBytes;
+using testing::settle;
 using testing::TestFolders;
 using testing::TestShell;
 
@@ -106,17 +110,10 @@ FrameSettings tinySettings(SaveOnError saveOnError = SaveOnError::Disable,
                          .returnRestoresMenu = returnRestoresMenu};
 }
 
-void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
 std::vector<fs::path> filesIn(const fs::path& folder) {
     std::vector<fs::path> found;
     for (const auto& entry : fs::directory_iterator(folder)) found.push_back(entry.path());
     return found;
-}
-
-std::string bytesOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class FrameTest : public ::testing::Test {
@@ -204,7 +201,7 @@ TEST_F(FrameTest, SavingWritesTheChosenNameWithoutExtensionAndMakesResultsCurren
     EXPECT_TRUE(fs::is_regular_file(chosen));
     EXPECT_EQ(filesIn(folders.folders().picture()), std::vector<fs::path>{chosen})
         << "exactly one file, with no extension added";
-    EXPECT_EQ(bytesOf(chosen).substr(0, 2), toGbk("流"));
+    EXPECT_EQ(readBytes(chosen).substr(0, 2), toGbk("流"));
     EXPECT_EQ(fs::current_path(), folders.folders().results());
     EXPECT_TRUE(window->saveButton()->isEnabled());
 
@@ -224,7 +221,7 @@ TEST_F(FrameTest, SavingReplacesAnExistingFileWithoutAQuestion) {
     std::ofstream(chosen) << "an older, much longer result file than the new one\n";
     shell.scripted.saveAnswers = {toQt(chosen.string())};
     save();
-    const std::string written = bytesOf(chosen);
+    const std::string written = readBytes(chosen);
     EXPECT_EQ(written.find("older"), std::string::npos);
     EXPECT_EQ(written.substr(written.size() - 2), "\r\n");
     EXPECT_EQ(shell.scripted.messages.size(), 1u);
@@ -278,14 +275,14 @@ TEST_F(FrameTest, AWriteFailureKeepsWhatWasWrittenAndClosesTheFile) {
     shell.scripted.saveAnswers = {toQt(chosen.string())};
     fs::current_path(folders.folders().picture());
     save();
-    EXPECT_EQ(bytesOf(chosen), toGbk("流量Q＝2.700(m^3/s)\r\n")) << "lines before the failure";
+    EXPECT_EQ(readBytes(chosen), toGbk("流量Q＝2.700(m^3/s)\r\n")) << "lines before the failure";
     EXPECT_EQ(fs::current_path(), folders.folders().picture());
 
     // The file was closed: the next save reuses the name.
     window->failWhileWriting = false;
     shell.scripted.saveAnswers = {toQt(chosen.string())};
     save();
-    EXPECT_EQ(bytesOf(chosen), toGbk("流量Q＝2.700(m^3/s)\r\n水深h＝1.200(m)\r\n"));
+    EXPECT_EQ(readBytes(chosen), toGbk("流量Q＝2.700(m^3/s)\r\n水深h＝1.200(m)\r\n"));
 }
 
 // The catch-all error path: Save as the window's setting says, results

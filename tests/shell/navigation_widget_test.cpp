@@ -21,6 +21,7 @@
 #include "shell/navigator.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/widget_actions.h"
 
 namespace tavrune {
 namespace {
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::control;
 using testing::ScriptedDialogs;
+using testing::settle;
 using testing::TestFolders;
 
 // A calculator window with only the shared frame, named after its menu number.
@@ -44,8 +46,6 @@ protected:
 };
 
 // Runs the deletions that closing windows has scheduled.
-void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
 class NavigationTest : public ::testing::Test {
 protected:
     NavigationTest() : navigator(folders.folders(), dialogs, [this] { ++ended; }) {
@@ -94,18 +94,7 @@ protected:
             at = QPoint(10, choice->viewport()->height() - 2);
             ASSERT_FALSE(choice->indexAt(at).isValid()) << "no empty space below the items";
         }
-        const QPoint global = choice->viewport()->mapToGlobal(at);
-        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QMouseEvent twice(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release2(QEvent::MouseButtonRelease, at, global, Qt::LeftButton,
-                             Qt::NoButton, Qt::NoModifier);
-        for (QMouseEvent* event : {&press, &release, &twice, &release2}) {
-            QCoreApplication::sendEvent(choice->viewport(), event);
-        }
+        testing::doubleClickAt(choice->viewport(), at);
     }
 
     void keyPress(Qt::Key key, const QString& text) {

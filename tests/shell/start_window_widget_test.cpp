@@ -17,6 +17,7 @@
 #include "shell/qt_text.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/widget_actions.h"
 
 namespace tavrune {
 namespace {
@@ -24,9 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::control;
 using testing::ScriptedDialogs;
+using testing::settle;
 using testing::TestFolders;
-
-void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 // Small stand-ins for the installed pictures.
 void writePicture(const fs::path& file) {

@@ -11,12 +11,14 @@
 
 #include "cli/commands.h"
 #include "common/result_file.h"
+#include "tests/support/test_files.h"
 #include "tests/weir/weir_test_tables.h"
 
 namespace tavrune::cli {
 namespace {
 
 namespace fs = std::filesystem;
+using tavrune::testing::readBytes;
 
 // A scratch folder with the fixture table as 参数-like parameter folder.
 class Scratch {
@@ -39,11 +41,6 @@ public:
 private:
     fs::path path_;
 };
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The bytes Save writes for report lines given one per "\n": GBK, CR LF.
 std::string savedBytes(const std::string& report) {

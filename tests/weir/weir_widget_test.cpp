@@ -16,7 +16,9 @@
 
 #include "common/result_file.h"
 #include "shell/qt_text.h"
+#include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
+#include "tests/support/widget_actions.h"
 #include "tests/weir/weir_test_tables.h"
 #include "weir/weir_window.h"
 
@@ -24,14 +26,11 @@ namespace tavrune {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::clickButton;
 using testing::control;
+using testing::readBytes;
 using testing::TestFolders;
 using testing::TestShell;
-
-std::string readBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Lines of a GBK work file as UTF-8, without their CR LF.
 std::vector<std::string> workLines(const fs::path& file) {
@@ -61,7 +60,7 @@ protected:
         return control<T>(window, name);
     }
     QLineEdit* field(const char* name) { return find<QLineEdit>(name); }
-    void click(const char* name) { find<QAbstractButton>(name)->click(); }
+    void click(const char* name) { clickButton(window, name); }
     fs::path workFile() const { return folders.folders().results() / "宽顶堰流ls.txt"; }
     QLabel* output() { return find<QLabel>("Lbloutput"); }
     QPushButton* save() { return find<QPushButton>("Cmdsavefile"); }
