@@ -75,6 +75,26 @@ void BM_EngineWithWorkFileLinesToFile(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineWithWorkFileLinesToFile)->Unit(benchmark::kMillisecond);
 
+// The window's way: the writer opens the work file itself.
+void BM_EngineWithWorkFileOpenedByWriter(benchmark::State& state) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / "tavrune_profile_bench_own_ls.txt";
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        tavrune::ResultFileWriter writer(file);
+        const ProfileClosing closing = computeProfileTable(kLongCase, [&](const ProfileRow& row) {
+            writeRowLine(writer, row);
+            ++rows;
+        });
+        writer.close();
+        benchmark::DoNotOptimize(closing);
+    }
+    std::filesystem::remove(file);
+    state.counters["rows/s"] =
+        benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EngineWithWorkFileOpenedByWriter)->Unit(benchmark::kMillisecond);
+
 // The whole Calculate without a window: seven input lines, headings, a work-file
 // line and a list line per row, the closing.
 class CountingDisplay final : public ProfileDisplay {
