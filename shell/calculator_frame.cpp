@@ -86,6 +86,8 @@ void CalculatorFrame::takeErrorPath() {
             break;
     }
     hideResultsOnError();
+    // A window may show the busy pointer while it calculates; a failure that
+    // ends the action early gives back the ordinary one.
     unsetCursor();
     showErrorBox();
 }

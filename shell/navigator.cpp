@@ -111,6 +111,9 @@ QWidget* Navigator::open(int key, const std::function<QWidget*()>& load) {
         connect(window, &QObject::destroyed, this, [this, key] { forget(key); });
     }
     window->show();
+    // Showing a window that is already open brings it to the front.
+    window->raise();
+    window->activateWindow();
     return window;
 }
 
