@@ -128,7 +128,7 @@ JumpWindow::JumpWindow(Shell& shell, QWidget* parent)
 void JumpWindow::chooseSection(JumpSection section) {
     section_ = section;
     saveButton()->setEnabled(false);
-    resultText_ = " ";
+    resultText_.assign(1, ' ');  // one blank: choosing a section clears the result
     output_->setText(toQt(resultText_));
 
     rectangularLabel_->setEnabled(section == JumpSection::Rectangular);

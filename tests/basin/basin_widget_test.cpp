@@ -229,7 +229,9 @@ TEST_F(BasinWindowTest, LaterRunsLeaveTheDownstreamCaptionTheyDoNotSet) {
         field("Txttailwaterdepth")->setText(QString::fromUtf8(step.tailwater));
         calculate();
         expectInfoBox();
-        if (step.output != nullptr) EXPECT_EQ(captionOf("Lbloutput"), step.output);
+        if (step.output != nullptr) {
+            EXPECT_EQ(captionOf("Lbloutput"), step.output);
+        }
         EXPECT_EQ(captionOf("Lblmessage").rfind(step.message, 0), 0u) << captionOf("Lblmessage");
         EXPECT_TRUE(shown("Lblmessage"));
         EXPECT_TRUE(shown("Lbldownstream"));
