@@ -35,9 +35,13 @@ std::vector<OptionSpec> profileOptions() {
     };
 }
 
-// Collects what the window would show, and the rows for the JSON document.
+// Collects what the window would show, and the rows and list lines for the
+// JSON document; without --json the table is not kept, so a long profile
+// costs only its work file.
 class Collector final : public ProfileDisplay {
 public:
+    explicit Collector(bool keepTable) : keepTable_(keepTable) {}
+
     bool normalShown = false, typeShown = false;
     std::string normalCaption, criticalCaption, type;
     std::vector<std::string> list;
@@ -54,8 +58,11 @@ public:
         type = typeLabel;
         criticalCaption = critical;
     }
-    void addListLine(std::string_view line) override { list.emplace_back(line); }
+    void addListLine(std::string_view line) override {
+        if (keepTable_) list.emplace_back(line);
+    }
     void addRow(const ProfileRow& row) override {
+        if (!keepTable_) return;
         if (rows.size() > 1) rows += ", ";
         rows += '[';
         const float values[] = {row.h, row.ds, row.s, row.R, row.v, row.C, row.E, row.J};
@@ -69,6 +76,9 @@ public:
         closing = c;
         closed = true;
     }
+
+private:
+    bool keepTable_;
 };
 
 void addValue(JsonObject& values, const char* name, const std::optional<float>& value) {
@@ -96,7 +106,7 @@ Outcome calculate(const Options& options) {
     Outcome outcome;
     outcome.calculator = "profile";
     ProfileValues values;
-    Collector collector;
+    Collector collector(options.json());
     try {
         readProfileInputs(fields, bedSlope, values);
         outcome.fileBytes = resultFileBytes([&](ResultFileWriter& writer) {
