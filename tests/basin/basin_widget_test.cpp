@@ -19,14 +19,12 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_fixture.h"
 
 namespace tavrune {
 namespace {
 
-using testing::clickButton;
 using testing::control;
-using testing::readBytes;
-using testing::saveThroughDialog;
 using testing::TestFolders;
 using testing::TestShell;
 
@@ -41,32 +39,19 @@ QWidget* nextFocusable(QWidget* from) {
     return next;
 }
 
-class BasinWindowTest : public ::testing::Test {
+class BasinWindowTest : public testing::WindowTest<BasinWindow> {
   protected:
-    BasinWindowTest() : shell(folders.folders()) {}
-
+    // Opens the window, with the shipped tables in 参数 unless told otherwise.
     void open(bool withTables = true) {
         if (withTables) folders.installShippedTables();
-        window = new BasinWindow(shell);
-        window->show();
-        QApplication::processEvents();
+        WindowTest::open();
     }
-    ~BasinWindowTest() override { delete window.data(); }
 
-    QLabel* label(const char* name) { return control<QLabel>(window, name); }
-    QLineEdit* field(const char* name) { return control<QLineEdit>(window, name); }
-    QPushButton* button(const char* name) { return control<QPushButton>(window, name); }
-    void choose(const char* option) { clickButton(window, option); }
-    void calculate() { button("Cmdcalculate")->click(); }
-    std::string captionOf(const char* name) { return caption(label(name)); }
     bool shown(const char* name) { return label(name)->isVisibleTo(window); }
 
     // Saves through the dialog and gives the file's text in UTF-8.
-    std::string save() {
-        const std::filesystem::path file = folders.folders().results() / "basin.txt";
-        saveThroughDialog(shell.scripted, window, file);
-        return fromGbk(readBytes(file));
-    }
+    std::string save() { return fromGbk(saveAs(folders.folders().results() / "basin.txt")); }
+
     // Exactly one error box of this window's form.
     void expectErrorPath() {
         ASSERT_EQ(shell.scripted.messages.size(), 1u);
@@ -83,10 +68,6 @@ class BasinWindowTest : public ::testing::Test {
         EXPECT_EQ(shell.scripted.messages[0].title, q("提 示"));
         EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Information);
     }
-
-    TestFolders folders;
-    TestShell shell;
-    QPointer<BasinWindow> window;
 };
 
 TEST_F(BasinWindowTest, OpensWithTheExcavatedTypeChosen) {

@@ -21,31 +21,19 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_fixture.h"
 
 namespace tavrune {
 namespace {
 
 using testing::control;
-using testing::readBytes;
-using testing::saveThroughDialog;
-using testing::TestFolders;
-using testing::TestShell;
 
 const QString kInfo = QStringLiteral("计算完毕！——请及时存盘！");
 const QString kError = QStringLiteral("输入的计算数据有错误或不满足计算要求！");
 
-class ChannelWindowTest : public ::testing::Test {
+class ChannelWindowTest : public testing::WindowTest<ChannelWindow> {
   protected:
-    ChannelWindowTest() : shell(folders.folders()) {
-        window = new ChannelWindow(shell);
-        window->show();
-    }
-    ~ChannelWindowTest() override { delete window.data(); }
-
-    QLineEdit* field(const char* name) { return control<QLineEdit>(window, name); }
-    QLabel* label(const char* name) { return control<QLabel>(window, name); }
-    QRadioButton* option(const char* name) { return control<QRadioButton>(window, name); }
-    QPushButton* button(const char* name) { return control<QPushButton>(window, name); }
+    ChannelWindowTest() { open(); }
 
     void type(const char* name, const QString& text) {
         QLineEdit* f = field(name);
@@ -55,24 +43,8 @@ class ChannelWindowTest : public ::testing::Test {
         f->del();
         for (const QChar c : text) f->insert(QString(c));
     }
-    void calculate() { button("Cmdcalculate")->click(); }
-    std::string captionOf(const char* name) { return caption(label(name)); }
 
-    std::string save() {
-        const std::filesystem::path file = folders.folders().application / "计算成果";
-        saveThroughDialog(shell.scripted, window, file);
-        return readBytes(file);
-    }
-
-    std::vector<QString> messageTexts() const {
-        std::vector<QString> texts;
-        for (const auto& m : shell.scripted.messages) texts.push_back(m.text);
-        return texts;
-    }
-
-    TestFolders folders;
-    TestShell shell;
-    QPointer<ChannelWindow> window;
+    std::string save() { return saveAs(folders.folders().application / "计算成果"); }
 };
 
 TEST_F(ChannelWindowTest, OpensWithDischargeChosenByTheFocusRule) {

@@ -24,48 +24,28 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_fixture.h"
 
 namespace tavrune {
 namespace {
 
-using testing::clickButton;
-using testing::control;
 using testing::crlfGbk;
-using testing::readBytes;
-using testing::saveThroughDialog;
-using testing::setFieldText;
-using testing::TestFolders;
-using testing::TestShell;
 
 const char* const kRadialFields[] = {"lblaxle", "txtaxle", "lblradius", "txtradius"};
 
-class GateWindowTest : public ::testing::Test {
+class GateWindowTest : public testing::WindowTest<GateWindow> {
 protected:
-    GateWindowTest() : shell(folders.folders()) {
+    // This window calls its Calculate button cmdcalculate.
+    GateWindowTest() : WindowTest("cmdcalculate") {
         folders.writeParameter("ssxs1.txt", testing::kFlatFixture);
         folders.writeParameter("ssxs2.txt", testing::kRadialFixture);
         folders.writeParameter("ymxs2.txt", testing::kSubmergenceFixture);
-        window = new GateWindow(shell);
-        window->show();
-        QApplication::processEvents();
+        open();
     }
-    ~GateWindowTest() override { delete window.data(); }
 
-    template <typename T>
-    T* get(const char* name) {
-        return control<T>(window, name);
-    }
-    void type(const char* field, const char* text) { setFieldText(window, field, text); }
-    void choose(const char* option) { clickButton(window, option); }
-    void calculate() { clickButton(window, "cmdcalculate"); }
-    std::string save(const char* name = "gate.txt") {
-        const std::filesystem::path file = folders.folders().results() / name;
-        saveThroughDialog(shell.scripted, window, file);
-        return std::filesystem::exists(file) ? readBytes(file) : std::string("<no file>");
-    }
+    std::string save(const char* name = "gate.txt") { return saveInResults(name); }
     std::string output() { return caption(get<QLabel>("lbloutput")); }
     bool outputShown() { return get<QLabel>("lbloutput")->isVisible(); }
-    bool saveEnabled() { return get<QPushButton>("Cmdsavefile")->isEnabled(); }
     bool radialFieldsShown() {
         bool all = true;
         bool none = true;
@@ -91,10 +71,6 @@ protected:
         EXPECT_EQ(box.title, QStringLiteral("提 示"));
         EXPECT_EQ(box.icon, MessageIcon::Information);
     }
-
-    TestFolders folders;
-    TestShell shell;
-    QPointer<GateWindow> window;
 };
 
 TEST_F(GateWindowTest, OpensWithNoGateChosenAndTheRadialFieldsHidden) {

@@ -22,47 +22,20 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_fixture.h"
 
 namespace tavrune {
 namespace {
 
-using testing::clickButton;
-using testing::control;
 using testing::crlfGbk;
-using testing::readBytes;
-using testing::saveThroughDialog;
-using testing::setFieldText;
-using testing::TestFolders;
-using testing::TestShell;
 
-class JumpWindowTest : public ::testing::Test {
+class JumpWindowTest : public testing::WindowTest<JumpWindow> {
   protected:
-    JumpWindowTest() : shell(folders.folders()) {
-        window = new JumpWindow(shell);
-        window->show();
-        QApplication::processEvents();
-    }
-    ~JumpWindowTest() override { delete window.data(); }
+    JumpWindowTest() { open(); }
 
-    template <typename T>
-    T* get(const char* name) {
-        return control<T>(window, name);
-    }
-    void type(const char* field, const char* text) { setFieldText(window, field, text); }
-    void choose(const char* option) { clickButton(window, option); }
-    void calculate() { clickButton(window, "Cmdcalculate"); }
     // Saves to a file in the results folder and returns its bytes.
-    std::string save(const char* name = "jump.txt") {
-        const std::filesystem::path file = folders.folders().results() / name;
-        saveThroughDialog(shell.scripted, window, file);
-        return std::filesystem::exists(file) ? readBytes(file) : std::string("<no file>");
-    }
+    std::string save(const char* name = "jump.txt") { return saveInResults(name); }
     QString output() { return get<QLabel>("Lbloutput")->text(); }
-    bool saveEnabled() { return get<QPushButton>("Cmdsavefile")->isEnabled(); }
-
-    TestFolders folders;
-    TestShell shell;
-    QPointer<JumpWindow> window;
 };
 
 TEST_F(JumpWindowTest, OpensWithNoSectionChosen) {

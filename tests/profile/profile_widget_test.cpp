@@ -22,15 +22,12 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_fixture.h"
 
 namespace tavrune {
 namespace {
 
-using testing::control;
 using testing::readBytes;
-using testing::saveThroughDialog;
-using testing::TestFolders;
-using testing::TestShell;
 
 const QString kInfo = QStringLiteral("计算完毕！——请及时存盘！");
 const QString kError = QStringLiteral("输入的计算数据有错误或不满足计算要求");
@@ -39,23 +36,17 @@ const char* const kFilteredFields[] = {"Txtflow", "txtbottomwidth", "txtcontrold
                                        "txtflowlength", "txtchangedepth", "txtsideslope",
                                        "txtroughness"};
 
-class ProfileWindowTest : public ::testing::Test {
+class ProfileWindowTest : public testing::WindowTest<ProfileWindow> {
 protected:
-    ProfileWindowTest() : shell(folders.folders()) {
-        window = new ProfileWindow(shell);
-        window->show();
+    // This window calls its Calculate button Cmdclulate.
+    ProfileWindowTest() : WindowTest("Cmdclulate") {
+        open();
         QApplication::setActiveWindow(window);
     }
-    ~ProfileWindowTest() override { delete window.data(); }
 
-    QLineEdit* field(const char* name) { return control<QLineEdit>(window, name); }
-    QLabel* label(const char* name) { return control<QLabel>(window, name); }
-    QPushButton* button(const char* name) { return control<QPushButton>(window, name); }
-    QListView* list() { return control<QListView>(window, "lstmessage"); }
+    QListView* list() { return get<QListView>("lstmessage"); }
 
     void setText(const char* name, const QString& text) { field(name)->setText(text); }
-    void calculate() { button("Cmdclulate")->click(); }
-    std::string captionOf(const char* name) { return caption(label(name)); }
 
     std::vector<std::string> listLines() {
         std::vector<std::string> lines;
@@ -69,11 +60,7 @@ protected:
     std::filesystem::path workFile() const { return folders.folders().results() / "ls.txt"; }
 
     // Saves to 计算成果 in the application folder; returns the saved bytes.
-    std::string save() {
-        const std::filesystem::path file = folders.folders().application / "计算成果";
-        saveThroughDialog(shell.scripted, window, file);
-        return readBytes(file);
-    }
+    std::string save() { return saveAs(folders.folders().application / "计算成果"); }
 
     // A key pressed in a control, as the keyboard delivers it.
     void press(QWidget* target, int key, const QString& text = QString(),
@@ -83,10 +70,6 @@ protected:
         QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
         QApplication::sendEvent(target, &up);
     }
-
-    TestFolders folders;
-    TestShell shell;
-    QPointer<ProfileWindow> window;
 };
 
 TEST_F(ProfileWindowTest, OpensWithDefaultsAndResultsHidden) {

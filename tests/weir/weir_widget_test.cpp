@@ -19,6 +19,7 @@
 #include "tests/support/test_files.h"
 #include "tests/support/test_folders.h"
 #include "tests/support/widget_actions.h"
+#include "tests/support/window_fixture.h"
 #include "tests/weir/weir_test_tables.h"
 #include "weir/weir_window.h"
 
@@ -26,11 +27,7 @@ namespace tavrune {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::clickButton;
-using testing::control;
 using testing::readBytes;
-using testing::TestFolders;
-using testing::TestShell;
 
 // Lines of a GBK work file as UTF-8, without their CR LF.
 std::vector<std::string> workLines(const fs::path& file) {
@@ -46,47 +43,37 @@ std::vector<std::string> workLines(const fs::path& file) {
     return lines;
 }
 
-class WeirWindowTest : public ::testing::Test {
+class WeirWindowTest : public testing::WindowTest<WeirWindow> {
 protected:
-    WeirWindowTest() : shell(folders.folders()) {
+    WeirWindowTest() {
         folders.writeParameter("ymxx1.txt", weirtest::linearTableText());
-        window = new WeirWindow(shell);
-        window->show();
+        // The keyboard-order test walks the chain as the window builds it,
+        // before any pending event has run.
+        open(/*runPendingEvents=*/false);
     }
-    ~WeirWindowTest() override { delete window.data(); }
 
-    template <typename T>
-    T* find(const char* name) {
-        return control<T>(window, name);
-    }
-    QLineEdit* field(const char* name) { return find<QLineEdit>(name); }
-    void click(const char* name) { clickButton(window, name); }
     fs::path workFile() const { return folders.folders().results() / "宽顶堰流ls.txt"; }
-    QLabel* output() { return find<QLabel>("Lbloutput"); }
-    QPushButton* save() { return find<QPushButton>("Cmdsavefile"); }
+    QLabel* output() { return get<QLabel>("Lbloutput"); }
+    QPushButton* save() { return get<QPushButton>("Cmdsavefile"); }
 
     // The main example: free flow, rectangular piers, right-angled entrance.
     void enterMainExample() {
         field("txttailwaterdepth")->setText(QStringLiteral("0"));
-        click("Optorthogoncenter");
-        click("Optrightangle");
+        choose("Optorthogoncenter");
+        choose("Optrightangle");
     }
-
-    TestFolders folders;
-    TestShell shell;
-    QPointer<WeirWindow> window;
 };
 
 TEST_F(WeirWindowTest, OpensWithRectangularSidePiersChosen) {
     EXPECT_EQ(window->objectName(), QStringLiteral("宽顶堰流"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("宽顶堰流水力计算"));
-    auto* rectangular = find<QRadioButton>("Optorthogonside");
+    auto* rectangular = get<QRadioButton>("Optorthogonside");
     EXPECT_TRUE(rectangular->isChecked());
     EXPECT_EQ(window->focusWidget(), rectangular);
     for (const char* name :
          {"Optarcside", "Optnoside", "Optorthogoncenter", "Optarccenter", "Optrightangle",
           "Optrounderangle"}) {
-        EXPECT_FALSE(find<QRadioButton>(name)->isChecked()) << name;
+        EXPECT_FALSE(get<QRadioButton>(name)->isChecked()) << name;
     }
     EXPECT_EQ(caption(output()), std::string(23, ' '));
     EXPECT_FALSE(output()->isHidden());
@@ -114,7 +101,7 @@ TEST_F(WeirWindowTest, FieldsCarryTheirDesignTextsAndCaptions) {
         {"Lblcenterpierwidth", "中墩厚度(m)", "Txtcenterpierwidth", "0.6"},
     };
     for (const Row& row : rows) {
-        QLabel* label = find<QLabel>(row.label);
+        QLabel* label = get<QLabel>(row.label);
         QLineEdit* edit = field(row.field);
         ASSERT_TRUE(label && edit) << row.field;
         EXPECT_EQ(label->text(), QString::fromUtf8(row.caption)) << row.label;
@@ -129,7 +116,7 @@ TEST_F(WeirWindowTest, FieldsCarryTheirDesignTextsAndCaptions) {
                                {"Frame1", "计算参数"},       {"frabarragetype", "堰顶进口型式"},
                                {"Fraresult", "结果输出"}};
     for (const FrameRow& frame : frames) {
-        EXPECT_EQ(find<QGroupBox>(frame.name)->title(), QString::fromUtf8(frame.caption))
+        EXPECT_EQ(get<QGroupBox>(frame.name)->title(), QString::fromUtf8(frame.caption))
             << frame.name;
     }
 }
@@ -141,7 +128,7 @@ TEST_F(WeirWindowTest, KeyboardOrderRunsFromTheOptionsThroughTheFieldsToTheButto
                            "txttailwaterdepth", "Txtborenumber",  "Txtsidepier",
                            "Txtsidepierwidth",  "Txtcenterpierwidth", "Cmdcalculate",
                            "Cmdsavefile",       "Cmdreturn",      "Cmdend"};
-    QWidget* current = find<QWidget>(order[0]);
+    QWidget* current = get<QWidget>(order[0]);
     for (std::size_t i = 1; i < std::size(order); ++i) {
         QWidget* next = current->nextInFocusChain();
         while (next != nullptr && !(next->focusPolicy() & Qt::TabFocus)) {
@@ -175,16 +162,16 @@ TEST_F(WeirWindowTest, BayCountRearrangesTheControls) {
     };
     for (const Row& row : rows) {
         field("Txtborenumber")->setText(QString::fromUtf8(row.text));
-        EXPECT_EQ(find<QLabel>("lblsidepier")->text(), QString::fromUtf8(row.widthCaption))
+        EXPECT_EQ(get<QLabel>("lblsidepier")->text(), QString::fromUtf8(row.widthCaption))
             << "typed " << row.text;
         for (const char* name : {"lblsidepier", "Txtsidepier"}) {
-            EXPECT_EQ(!find<QWidget>(name)->isHidden(), row.widthShown) << row.text << " " << name;
+            EXPECT_EQ(!get<QWidget>(name)->isHidden(), row.widthShown) << row.text << " " << name;
         }
         for (const char* name : {"Frasidepier", "Lblsidepierwidth", "Txtsidepierwidth"}) {
-            EXPECT_EQ(!find<QWidget>(name)->isHidden(), row.sideShown) << row.text << " " << name;
+            EXPECT_EQ(!get<QWidget>(name)->isHidden(), row.sideShown) << row.text << " " << name;
         }
         for (const char* name : {"Fracenterpier", "Lblcenterpierwidth", "Txtcenterpierwidth"}) {
-            EXPECT_EQ(!find<QWidget>(name)->isHidden(), row.centreShown)
+            EXPECT_EQ(!get<QWidget>(name)->isHidden(), row.centreShown)
                 << row.text << " " << name;
         }
     }
@@ -192,21 +179,21 @@ TEST_F(WeirWindowTest, BayCountRearrangesTheControls) {
 
 TEST_F(WeirWindowTest, NoSidePiersHideTheSideThickness) {
     auto shown = [this] {
-        return !find<QWidget>("Lblsidepierwidth")->isHidden() &&
-               !find<QWidget>("Txtsidepierwidth")->isHidden();
+        return !get<QWidget>("Lblsidepierwidth")->isHidden() &&
+               !get<QWidget>("Txtsidepierwidth")->isHidden();
     };
     auto hidden = [this] {
-        return find<QWidget>("Lblsidepierwidth")->isHidden() &&
-               find<QWidget>("Txtsidepierwidth")->isHidden();
+        return get<QWidget>("Lblsidepierwidth")->isHidden() &&
+               get<QWidget>("Txtsidepierwidth")->isHidden();
     };
-    click("Optnoside");
+    choose("Optnoside");
     EXPECT_TRUE(hidden());
     field("Txtborenumber")->setText(QStringLiteral("4"));  // a new count keeps it hidden
     EXPECT_TRUE(hidden());
-    click("Optorthogonside");
+    choose("Optorthogonside");
     EXPECT_TRUE(shown());
-    click("Optnoside");
-    click("Optarcside");
+    choose("Optnoside");
+    choose("Optarcside");
     EXPECT_TRUE(shown());
     // No option click touches the result label or Save.
     EXPECT_FALSE(output()->isHidden());
@@ -215,7 +202,7 @@ TEST_F(WeirWindowTest, NoSidePiersHideTheSideThickness) {
 
 TEST_F(WeirWindowTest, MainExampleWritesTheWorkFileAndTheLabel) {
     enterMainExample();
-    click("Cmdcalculate");
+    choose("Cmdcalculate");
 
     ASSERT_EQ(shell.scripted.messages.size(), 1u);
     EXPECT_EQ(shell.scripted.messages[0].text, QStringLiteral("计算完毕！——请及时存盘！"));
@@ -240,13 +227,13 @@ TEST_F(WeirWindowTest, MainExampleWritesTheWorkFileAndTheLabel) {
 TEST_F(WeirWindowTest, MainExampleWithTheShippedTable) {
     folders.installShippedTables();
     enterMainExample();
-    click("Cmdcalculate");
+    choose("Cmdcalculate");
     EXPECT_TRUE(save()->isEnabled());
     EXPECT_EQ(workLines(workFile()).back(), "流量Q=137.466m^3/s");
 }
 
 TEST_F(WeirWindowTest, CalculatingAtOnceGivesNoDischarge) {
-    click("Cmdcalculate");
+    choose("Cmdcalculate");
     const std::vector<std::string> lines = workLines(workFile());
     const std::vector<std::string> expected = {
         "堰上水头H＝3.0(m)", "上游堰高P=4.0(m)", "堰顶以上的下游水深hs=2.5(m)",
@@ -266,7 +253,7 @@ TEST_F(WeirWindowTest, HalfBayCountsReadToEven) {
     const Row rows[] = {{"2.5", "堰流孔数n＝2(m)"}, {"3.5", "堰流孔数n＝4(m)"}};
     for (const Row& row : rows) {
         field("Txtborenumber")->setText(QString::fromUtf8(row.text));
-        click("Cmdcalculate");
+        choose("Cmdcalculate");
         const std::vector<std::string> lines = workLines(workFile());
         ASSERT_GE(lines.size(), 4u) << row.text;
         EXPECT_EQ(lines[3], row.line) << row.text;
@@ -294,13 +281,13 @@ TEST_F(WeirWindowTest, ErrorPaths) {
         field("Txtborenumber")->setText(QStringLiteral("3"));
         field("Txtsidepier")->setText(QStringLiteral("60"));  // H 100 then gives Q >= 100000
         enterMainExample();
-        click("Cmdcalculate");
+        choose("Cmdcalculate");
         ASSERT_TRUE(save()->isEnabled()) << row.name;
         const std::string previous = readBytes(workFile());
         shell.scripted.clear();
 
         field(row.field)->setText(QString::fromUtf8(row.text));
-        click("Cmdcalculate");
+        choose("Cmdcalculate");
         ASSERT_EQ(shell.scripted.messages.size(), 1u) << row.name;
         EXPECT_EQ(shell.scripted.messages[0].text,
                   QStringLiteral("输入的计算数据有错误或不满足计算要求！"))
@@ -316,7 +303,7 @@ TEST_F(WeirWindowTest, ErrorPaths) {
         }
         // Save stays disabled until a calculation succeeds; then the label shows again.
         field(row.field)->setText(QStringLiteral("3"));  // both fields were 3
-        click("Cmdcalculate");
+        choose("Cmdcalculate");
         EXPECT_TRUE(save()->isEnabled()) << row.name;
         EXPECT_FALSE(output()->isHidden()) << row.name;
         shell.scripted.clear();
@@ -325,11 +312,11 @@ TEST_F(WeirWindowTest, ErrorPaths) {
 
 TEST_F(WeirWindowTest, MissingTableLeavesThePreviousWorkFile) {
     enterMainExample();
-    click("Cmdcalculate");
+    choose("Cmdcalculate");
     const std::string previous = readBytes(workFile());
     fs::remove(folders.folders().parameter() / "ymxx1.txt");
     field("Txtsidepier")->setText(QStringLiteral("7"));
-    click("Cmdcalculate");
+    choose("Cmdcalculate");
     EXPECT_EQ(shell.scripted.messages.back().icon, MessageIcon::Error);
     EXPECT_EQ(readBytes(workFile()), previous);
     EXPECT_FALSE(save()->isEnabled());
@@ -338,7 +325,7 @@ TEST_F(WeirWindowTest, MissingTableLeavesThePreviousWorkFile) {
 TEST_F(WeirWindowTest, MissingResultsFolderTakesTheErrorPath) {
     fs::remove_all(folders.folders().results());
     enterMainExample();
-    click("Cmdcalculate");
+    choose("Cmdcalculate");
     ASSERT_EQ(shell.scripted.messages.size(), 1u);
     EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Error);
     EXPECT_TRUE(output()->isHidden());
@@ -347,11 +334,11 @@ TEST_F(WeirWindowTest, MissingResultsFolderTakesTheErrorPath) {
 
 TEST_F(WeirWindowTest, SaveCopiesTheWorkFile) {
     enterMainExample();
-    click("Cmdcalculate");
+    choose("Cmdcalculate");
     const fs::path chosen = folders.folders().application / "保存的结果";
     std::ofstream(chosen) << "old content";
     shell.scripted.saveAnswers.push_back(QString::fromUtf8(chosen.string().c_str()));
-    click("Cmdsavefile");
+    choose("Cmdsavefile");
     ASSERT_EQ(shell.scripted.saveDialogs.size(), 1u);
     EXPECT_EQ(shell.scripted.saveDialogs[0].title, QStringLiteral("保存计算结果"));
     EXPECT_EQ(shell.scripted.saveDialogs[0].proposedName, QStringLiteral("计算成果"));
@@ -360,27 +347,27 @@ TEST_F(WeirWindowTest, SaveCopiesTheWorkFile) {
 
     // Cancel copies nothing.
     const fs::path other = folders.folders().application / "另一个";
-    click("Cmdsavefile");
+    choose("Cmdsavefile");
     EXPECT_FALSE(fs::exists(other));
     EXPECT_EQ(shell.scripted.saveDialogs.size(), 2u);
 }
 
 TEST_F(WeirWindowTest, SaveWithoutAWorkFileEndsSilently) {
     enterMainExample();
-    click("Cmdcalculate");
+    choose("Cmdcalculate");
     fs::remove(workFile());
     const fs::path chosen = folders.folders().application / "计算成果";
     shell.scripted.clear();
     shell.scripted.saveAnswers.push_back(QString::fromUtf8(chosen.string().c_str()));
-    click("Cmdsavefile");
+    choose("Cmdsavefile");
     EXPECT_FALSE(fs::exists(chosen));
     EXPECT_TRUE(shell.scripted.messages.empty());
 }
 
 TEST_F(WeirWindowTest, ReturnOpensTheMenuAndEndEndsTheProgram) {
-    click("Cmdend");
+    choose("Cmdend");
     EXPECT_EQ(shell.programEnded, 1);
-    click("Cmdreturn");
+    choose("Cmdreturn");
     EXPECT_EQ(shell.menuOpened, 1);
     EXPECT_EQ(shell.menuRestored, 0);  // the menu's state is left as it is
     QApplication::processEvents();
