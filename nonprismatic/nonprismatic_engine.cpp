@@ -235,10 +235,16 @@ std::vector<SectionPlace> sectionPlaces(const Reach& reach) {
     for (std::size_t k = 0; k + 1 < stations.size(); ++k) {
         const int count = static_cast<int>(steps[k]);
         const double length = stations[k + 1].x - stations[k].x;
-        for (int j = 0; j < count; ++j) {
+        places.push_back({stations[k].x, k, 0.0, true});
+        for (int j = 1; j < count; ++j) {
             const double t = static_cast<double>(j) / count;
-            const double x = j == 0 ? stations[k].x : stations[k].x + length * t;
-            places.push_back({x, k, t, j == 0});
+            const double x = stations[k].x + length * t;
+            // Stations a few rounding steps apart have fewer distinct places
+            // between them than steps: a place that does not lie strictly
+            // between its neighbours is left out, so the sections stay in
+            // order of x.
+            if (!(x > places.back().x && x < stations[k + 1].x)) continue;
+            places.push_back({x, k, t, false});
         }
     }
     places.push_back({stations.back().x, stations.size() - 2, 1.0, true});

@@ -276,6 +276,28 @@ TEST(NonprismaticEngine, SectionsCutEveryReachIntoEqualStepsNoLongerThanTheStep)
     for (std::size_t k = 0; k < places.size(); ++k) EXPECT_EQ(places[k].station, stations[k]);
 }
 
+TEST(NonprismaticEngine, StationsRoundingStepsApartKeepTheirSectionsInOrder) {
+    // Two stations three rounding steps apart, cut into ten steps: most of the
+    // places between them round onto a neighbour and are left out, so every
+    // section lies strictly downstream of the one before it.
+    Reach reach = frictionlessTransition();
+    const double x0 = 1000.0;
+    const double x1 = std::nextafter(std::nextafter(std::nextafter(x0, 2e3), 2e3), 2e3);
+    reach.stations = {{x0, 6, 0, 0, 0.01}, {x1, 6, 0, 0, 0.01}};
+    reach.maxStep = (x1 - x0) / 10.0;
+    const std::vector<SectionPlace> places = sectionPlaces(reach);
+    ASSERT_GE(places.size(), 2u);
+    EXPECT_EQ(places.front().x, x0);
+    EXPECT_EQ(places.back().x, x1);
+    for (std::size_t k = 1; k < places.size(); ++k) EXPECT_LT(places[k - 1].x, places[k].x);
+
+    const NonprismaticResult result = computeProfile(reach);
+    ASSERT_EQ(result.sections.size(), places.size());
+    for (std::size_t k = 1; k < result.sections.size(); ++k) {
+        EXPECT_LT(result.sections[k - 1].x, result.sections[k].x);
+    }
+}
+
 TEST(NonprismaticEngine, InterpolatesEveryStationValueLinearly) {
     const Station s = interpolate({0, 6, 0, 1.0, 0.014}, {100, 10, 2, 0.0, 0.024}, 0.25);
     EXPECT_DOUBLE_EQ(s.x, 25);
