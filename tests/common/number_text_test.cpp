@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/calculation_error.h"
+#include "tests/support/display_pattern_rule.h"
 
 namespace tavrune {
 namespace {
@@ -199,98 +200,16 @@ TEST(FormatNumber, DisplayPatternRule) {
     }
 }
 
-// The display-pattern rule written out plainly on strings, slow but easy to
-// check: the digits of "%.*e" (the exact value rounded to the nearest at 7 or
-// 15 significant digits), placed around the point, rounded half away from zero
-// to the most decimals, trimmed to the fewest, with the integer zero shown
-// only for a '0' before the point.
-std::string referenceFormat(double value, int significantDigits, const std::string& pattern) {
-    if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";
-    bool point = false, zeroBeforePoint = false;
-    std::size_t minDecimals = 0, maxDecimals = 0;
-    for (char c : pattern) {
-        if (c == '.') point = true;
-        if (c == '0' && !point) zeroBeforePoint = true;
-        if ((c == '0' || c == '#') && point) ++maxDecimals;
-        if (c == '0' && point) ++minDecimals;
-    }
+using rule::referenceFormat;
 
-    char scientific[64];
-    std::snprintf(scientific, sizeof scientific, "%.*e", significantDigits - 1, std::fabs(value));
-    std::string digits;
-    const char* e = std::strchr(scientific, 'e');
-    for (const char* p = scientific; p != e; ++p) {
-        if (std::isdigit(static_cast<unsigned char>(*p))) digits += *p;
-    }
-    const int pointPosition = value == 0 ? 1 : std::atoi(e + 1) + 1;
-
-    std::string integer, fraction;
-    if (pointPosition <= 0) {
-        fraction = std::string(static_cast<std::size_t>(-pointPosition), '0') + digits;
-    } else if (pointPosition >= static_cast<int>(digits.size())) {
-        integer =
-            digits + std::string(static_cast<std::size_t>(pointPosition) - digits.size(), '0');
-    } else {
-        integer = digits.substr(0, static_cast<std::size_t>(pointPosition));
-        fraction = digits.substr(static_cast<std::size_t>(pointPosition));
-    }
-
-    if (fraction.size() > maxDecimals) {
-        const bool up = fraction[maxDecimals] >= '5';
-        fraction.resize(maxDecimals);
-        if (up) {
-            std::string all = "0" + integer + fraction;
-            std::size_t k = all.size();
-            while (all[k - 1] == '9') all[--k] = '0';
-            ++all[k - 1];
-            integer = all.substr(0, all.size() - maxDecimals);
-            fraction = all.substr(all.size() - maxDecimals);
-        }
-    }
-    while (fraction.size() > minDecimals && fraction.back() == '0') fraction.pop_back();
-    while (fraction.size() < minDecimals) fraction += '0';
-    while (!integer.empty() && integer.front() == '0') integer.erase(0, 1);
-    if (integer.empty() && zeroBeforePoint) integer = "0";
-
-    std::string text = value < 0 ? "-" : "";
-    text += integer;
-    if (point) text += "." + fraction;
-    return text;
+// The patterns in use and those beyond them.
+std::vector<std::string> allPatterns() {
+    std::vector<std::string> patterns(std::begin(rule::kPatternsInUse),
+                                      std::end(rule::kPatternsInUse));
+    patterns.insert(patterns.end(), std::begin(rule::kPatternsBeyondUse),
+                    std::end(rule::kPatternsBeyondUse));
+    return patterns;
 }
-
-const char* const kPatternsInUse[] = {
-    "#0.000#",
-    "####0.000",
-    "#0.0#####",
-    "0.0#####",
-    "#0.0##",
-    "##0.0###",
-    "####0.0###",
-    "##0.0##",
-    "0.0####",
-    "#0.0###",
-    "###0.0###",
-    "0.0###",
-    "0.000",
-    "##0.0#",
-    "#####0.0##",
-    "####0.0##",
-    "######0.00",
-    "##0.000",
-    "###0.0##",
-    "##0.0######",
-    "#0.000",
-    "####0.0####",
-    "##0.0",
-    "0.0##",
-    "0.##",
-    "###.0",
-    "###",
-    "####",
-    // Longer than any in use: every digit of the value shows.
-    "0.0##########",
-    "0.000000000000000000000000000000000000000000000#",
-};
 
 // Values that stress the rule: halves at the pattern's last place (as exact
 // decimals and their float or double neighbours), carries through nines,
@@ -368,7 +287,7 @@ TEST(FormatNumber, AgreesWithThePlainStringRule) {
     long compared = 0;
     for (const double sample : sampleValues()) {
         const auto single = static_cast<float>(sample);
-        for (const char* pattern : kPatternsInUse) {
+        for (const std::string& pattern : allPatterns()) {
             const struct {
                 const char* kind;
                 double value;
