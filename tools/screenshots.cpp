@@ -161,7 +161,10 @@ int main(int argc, char* argv[]) {
     const std::filesystem::path out = argv[1];
     std::filesystem::create_directories(out);
     AppFolders folders;
-    folders.application = argc == 3 ? std::filesystem::path(argv[2])
+    // Absolute, as the program's own folders are: the windows build file
+    // paths from it and hand them to dialogs and to QUrl, which take a
+    // relative path as relative to something else.
+    folders.application = argc == 3 ? std::filesystem::absolute(argv[2])
                                     : AppFolders::besideExecutable().application / ".." / "app";
     if (!std::filesystem::is_directory(folders.parameter())) {
         std::fprintf(stderr, "no 参数 folder in %s\n", folders.application.string().c_str());
