@@ -110,9 +110,10 @@ SillHeightChoice sillHeightByText(const SillHeightQuestion& askSillHeight) {
     };
 }
 
-BasinView calculateBasin(const BasinInputs& fields, BasinType type,
-                         const std::filesystem::path& parameterFolder,
-                         const SillHeightQuestion& askSillHeight, BasinValues& values) {
+void calculateBasin(const BasinInputs& fields, BasinType type,
+                    const std::filesystem::path& parameterFolder,
+                    const SillHeightQuestion& askSillHeight, BasinValues& values,
+                    BasinView& outcome) {
     BasinProblem& p = values.problem;
     p.bottomWidth = toSingle(readNumber(fields.bottomWidth));
     p.discharge = toSingle(readNumber(fields.flow));
@@ -132,10 +133,9 @@ BasinView calculateBasin(const BasinInputs& fields, BasinType type,
     const double contracted = contractedDepth(p, p.totalHead);
     const float conjugate = conjugateDepth(p, contracted);
 
-    BasinView outcome;
     if (conjugate <= p.tailwaterDepth) {
         outcome.output = "下游产生淹没水跃，不须修建消能设施！";
-        return outcome;
+        return;
     }
     const auto loadTable = [&parameterFolder] { return loadSubmergenceTable(parameterFolder); };
     switch (type) {
@@ -188,7 +188,16 @@ BasinView calculateBasin(const BasinInputs& fields, BasinType type,
         case BasinType::None:
             break;
     }
-    return outcome;
+}
+
+ResultLabels BasinView::resultLabels(bool succeeded) const {
+    if (!succeeded) {
+        return {{"Lbloutput", false}, {"Lblmessage", false}, {"Lbldownstream", false}};
+    }
+    ResultLabels labels{{"Lbloutput", true, output.value_or(BasinCaptions{}.output)}};
+    if (message) labels.push_back({"Lblmessage", true, *message});
+    if (downstream) labels.push_back({"Lbldownstream", true, *downstream});
+    return labels;
 }
 
 void applyOutcome(const BasinView& outcome, BasinCaptions& captions) {

@@ -72,6 +72,14 @@ struct BasinView {
     std::optional<double> contracted;   // hc' at the basin's toe
     std::optional<double> conjugate;    // hc''
     std::optional<double> basinLength;  // Lk
+
+    // The three result labels. After a run that succeeded Lbloutput is shown
+    // (with its design caption when the run set none), and Lblmessage and
+    // Lbldownstream are shown where this run set their captions; the others
+    // keep what they showed, as the window always did (a later run of the
+    // same type that sets no downstream lines leaves the earlier ones). After
+    // a failure all three are hidden.
+    ResultLabels resultLabels(bool succeeded) const;
 };
 
 // The Calculate steps: reads the fields into `values` (each rounded to single
@@ -80,9 +88,10 @@ struct BasinView {
 // Throws CalculationError where the window takes its error path: unusable
 // data, a field that overflows, no contracted depth, a missing or short
 // table, a search that gives up, a sill-height answer that is not a number.
-BasinView calculateBasin(const BasinInputs& fields, BasinType type,
-                         const std::filesystem::path& parameterFolder,
-                         const SillHeightQuestion& askSillHeight, BasinValues& values);
+// `view` gets what the run reached (nothing is shown of a failed run).
+void calculateBasin(const BasinInputs& inputs, BasinType type,
+                    const std::filesystem::path& parameterFolder,
+                    const SillHeightQuestion& askSillHeight, BasinValues& values, BasinView& view);
 
 // The texts the engine's numbers are shown with (lines joined by kLineBreak).
 std::string excavatedDetails(const ExcavatedBasin& basin);

@@ -246,31 +246,23 @@ void BasinWindow::calculate() {
         shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         return toCore(dialogs().input(this, shown, toQt(title)));
     };
-    const basin::BasinView outcome =
-        basin::calculateBasin(fields, selectedType(), folders().parameter(), ask, values_);
-
-    if (outcome.message) {
-        setCaption(message_, *outcome.message);
-        message_->show();
+    basin::BasinView view;
+    try {
+        basin::calculateBasin(fields, selectedType(), folders().parameter(), ask, values_, view);
+    } catch (...) {
+        showResultLabels(view.resultLabels(false));
+        throw;
     }
-    if (outcome.downstream) {
-        setCaption(downstream_, *outcome.downstream);
-        downstream_->show();
-    }
-    if (outcome.output) setCaption(output_, *outcome.output);
-    output_->show();
+    showResultLabels(view.resultLabels(true));
     arrangeResults();
-    pictureInput_ = basin::basinFigureInput(values_, outcome);
+    pictureInput_ = basin::basinFigureInput(values_, view);
     setPictureReady(pictureInput_.has_value());
     showInfoBox();
     saveButton()->setEnabled(true);
 }
 
 void BasinWindow::hideResultsOnError() {
-    output_->hide();
-    message_->hide();
-    downstream_->hide();
-    arrangeResults();
+    arrangeResults();  // calculate() has hidden the result labels
 }
 
 plot::Figure BasinWindow::picture() const {

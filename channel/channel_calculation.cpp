@@ -98,14 +98,15 @@ std::string criticalDepthCaption(float hk, float v, FlowState state) {
     return text;
 }
 
-void calculateChannel(const ChannelInputs& texts, SolveFor option, UniformFlowCase& values,
-                      ChannelView& run) {
-    values.b = toSingle(readNumber(texts.bottomWidth));
-    values.h = toSingle(readNumber(texts.depth));
-    values.m = toSingle(readNumber(texts.sideSlope));
-    values.n = toSingle(readNumber(texts.roughness));
-    values.Q = toSingle(readNumber(texts.flow));
-    values.i = readFraction(texts.bedSlope);
+void calculateChannel(const ChannelInputs& inputs, SolveFor option, UniformFlowCase& values,
+                      ChannelView& view) {
+    view.solveFor = option;
+    values.b = toSingle(readNumber(inputs.bottomWidth));
+    values.h = toSingle(readNumber(inputs.depth));
+    values.m = toSingle(readNumber(inputs.sideSlope));
+    values.n = toSingle(readNumber(inputs.roughness));
+    values.Q = toSingle(readNumber(inputs.flow));
+    values.i = readFraction(inputs.bedSlope);
 
     if (option != SolveFor::None) {
         UniformFlowCase solved = values;
@@ -113,19 +114,32 @@ void calculateChannel(const ChannelInputs& texts, SolveFor option, UniformFlowCa
         const float value = quantityOf(solved, option);
         quantityOf(values, option) = value;
         const std::string text = formatNumber(value, solvedPattern(option));
-        run.solvedText = text;
+        view.solvedText = text;
         // Writing the slope into its field re-reads it: the slope kept is the
         // formatted one.
         if (option == SolveFor::BedSlope) values.i = readFraction(text);
-        run.resultCaption = std::string(resultPrefix(option)) + text;
+        view.resultCaption = std::string(resultPrefix(option)) + text;
     }
 
-    run.hk = iterateCriticalDepth(values.Q, values.b, values.m);
-    run.criticalDepthShown = true;
-    run.v = meanVelocity(values.Q, values.b, values.h, values.m);
-    run.state = flowState(values.h, *run.hk);
-    run.criticalDepthCaption = criticalDepthCaption(*run.hk, *run.v, *run.state);
-    run.valid = designIsValid(values);
+    view.hk = iterateCriticalDepth(values.Q, values.b, values.m);
+    view.criticalDepthShown = true;
+    view.v = meanVelocity(values.Q, values.b, values.h, values.m);
+    view.state = flowState(values.h, *view.hk);
+    view.criticalDepthCaption = criticalDepthCaption(*view.hk, *view.v, *view.state);
+    view.valid = designIsValid(values);
+}
+
+ResultLabels ChannelView::resultLabels(bool /*succeeded*/) const {
+    ResultLabels labels;
+    if (resultCaption) {
+        labels.push_back({"Lblresult", true, *resultCaption});
+    } else if (solveFor == SolveFor::None) {
+        labels.push_back({"Lblresult", true, std::string(kResultDesignCaption)});
+    }
+    if (criticalDepthShown) {
+        labels.push_back({"Lblcriticaldepth", true, criticalDepthCaption.value_or("")});
+    }
+    return labels;
 }
 
 void writeChannelReport(ResultFileWriter& writer, const UniformFlowCase& values) {

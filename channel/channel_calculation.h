@@ -50,9 +50,14 @@ inline constexpr FieldRow<ChannelInputs> kChannelFields[] = {
     {"Txtsideslope", "Lblsideslope", "边坡系数m", "--side-slope", &ChannelInputs::sideSlope},
 };
 
+// Lblresult's caption as the window opens, kept while no quantity is chosen.
+inline constexpr std::string_view kResultDesignCaption = "result";
+
 // What one Calculate did, as far as it got. After a failure the members not
 // reached are still empty.
 struct ChannelView {
+    // The quantity this run solves (None: Lblresult keeps its design caption).
+    SolveFor solveFor = SolveFor::None;
     // The formatted solved value, written into the solved quantity's field,
     // whose label and field are shown again.
     std::optional<std::string> solvedText;
@@ -67,6 +72,14 @@ struct ChannelView {
     std::optional<std::string> criticalDepthCaption;
     // The plausibility test of the solved case (tested after the info box).
     std::optional<bool> valid;
+
+    // The result labels as far as the run got, whether it succeeded or failed
+    // (the window shows what a failed run reached): Lblresult with the solved
+    // value once solved, or with its design caption when there is nothing to
+    // solve; Lblcriticaldepth once hk is computed, with its caption once v and
+    // the flow state are known too (empty before). A label the run did not
+    // reach keeps what it showed.
+    ResultLabels resultLabels(bool succeeded) const;
 };
 
 // The Calculate steps: reads b, h, m, n, Q (readNumber) and then i
@@ -74,9 +87,9 @@ struct ChannelView {
 // `option`'s quantity; formats it (a solved slope is re-read from its
 // formatted text by readFraction, as the field's change does); computes hk,
 // v and the flow state; builds the captions; tests plausibility.
-// Throws CalculationError; `values` and `run` then keep what was assigned.
-void calculateChannel(const ChannelInputs& texts, SolveFor option, UniformFlowCase& values,
-                      ChannelView& run);
+// Throws CalculationError; `values` and `view` then keep what was assigned.
+void calculateChannel(const ChannelInputs& inputs, SolveFor option, UniformFlowCase& values,
+                      ChannelView& view);
 
 // The display pattern and Lblresult prefix of a solved quantity.
 std::string_view solvedPattern(SolveFor quantity);

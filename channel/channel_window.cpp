@@ -140,7 +140,8 @@ void ChannelWindow::buildControls() {
     // Frmresult: the solved value and the critical depth with the velocity.
     QGroupBox* results = makeRedFrame(area, "Frmresult", "结果输出");
     auto* resultColumn = new QVBoxLayout(results);
-    resultLabel_ = makeLabel(results, "Lblresult", "result");
+    resultLabel_ =
+        makeLabel(results, "Lblresult", std::string(channel::kResultDesignCaption).c_str());
     resultLabel_->setFont(uiFont(QStringLiteral("宋体"), 12));
     setTextColour(resultLabel_, QColor(0x80, 0x00, 0x00));
     criticalDepthLabel_ = makeLabel(results, "Lblcriticaldepth", "");
@@ -208,34 +209,34 @@ void ChannelWindow::calculate() {
         texts.*row.text = toCore(findChild<QLineEdit*>(toQt(row.control))->text());
     }
 
-    channel::ChannelView run;
-    // Shows what the calculation reached, also when it failed part way.
+    channel::ChannelView view;
+    // Shows what the calculation reached, also when it failed part way: the
+    // solved value in its field, shown again with its label, and the result
+    // labels.
     auto show = [&] {
-        if (run.solvedText) {
+        if (view.solvedText) {
             Quantity& q = quantity(chosen_);
             q.label->setVisible(true);
             q.label->setEnabled(true);
             q.field->setVisible(true);
             q.field->setEnabled(true);
-            resultLabel_->show();
-            q.field->setText(toQt(*run.solvedText));
-            setCaption(resultLabel_, *run.resultCaption);
+            q.field->setText(toQt(*view.solvedText));
         }
-        if (run.criticalDepthShown) criticalDepthLabel_->show();
-        if (run.criticalDepthCaption) setCaption(criticalDepthLabel_, *run.criticalDepthCaption);
     };
     try {
-        channel::calculateChannel(texts, chosen_, values_, run);
+        channel::calculateChannel(texts, chosen_, values_, view);
     } catch (...) {
         show();
+        showResultLabels(view.resultLabels(false));
         throw;
     }
     show();
+    showResultLabels(view.resultLabels(true));
     showInfoBox();
     saveButton()->setEnabled(true);
-    pictureInput_ = channel::channelFigureInput(values_, run);
+    pictureInput_ = channel::channelFigureInput(values_, view);
     setPictureReady(true);
-    if (!run.valid.value_or(false)) takeErrorPath();
+    if (!view.valid.value_or(false)) takeErrorPath();
 }
 
 plot::Figure ChannelWindow::picture() const {

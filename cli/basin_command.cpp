@@ -54,10 +54,11 @@ Outcome calculateBasinOutcome(const Options& options) {
     outcome.calculator = "basin";
     basin::BasinValues values;
     basin::BasinCaptions captions;
-    std::optional<basin::BasinView> result;
+    basin::BasinView view;
     try {
-        result = basin::calculateBasin(fields, typeOf(options.text("--type")), options.paramsDir(),
-                                       ask, values);
+        basin::calculateBasin(fields, typeOf(options.text("--type")), options.paramsDir(), ask,
+                              values, view);
+        outcome.ok = true;
     } catch (const CalculationError& e) {
         outcome.ok = false;
         outcome.error = std::string(errorBox(ErrorBoxForm::TextExclaimed).text);
@@ -74,19 +75,14 @@ Outcome calculateBasinOutcome(const Options& options) {
         .add("unitDischarge", p.unitDischarge);
     outcome.fields.addFields(basin::kBasinFields, fields);
 
-    if (result) {
-        outcome.ok = true;
-        if (result->basinDepth) outcome.values.add("basinDepth", *result->basinDepth);
-        if (result->sillHeight) outcome.values.add("sillHeight", *result->sillHeight);
-        basin::applyOutcome(*result, captions);
-        if (const auto input = basin::basinFigureInput(values, *result)) {
+    outcome.labels.addLabels(view.resultLabels(outcome.ok));
+    if (outcome.ok) {
+        if (view.basinDepth) outcome.values.add("basinDepth", *view.basinDepth);
+        if (view.sillHeight) outcome.values.add("sillHeight", *view.sillHeight);
+        basin::applyOutcome(view, captions);
+        if (const auto input = basin::basinFigureInput(values, view)) {
             outcome.figure = [input = *input] { return plot::basinFigure(input); };
         }
-        // The window opens with all three labels hidden; Calculate shows the
-        // headline and the labels it sets.
-        outcome.labels.add("Lbloutput", captions.output);
-        if (result->message) outcome.labels.add("Lblmessage", captions.message);
-        if (result->downstream) outcome.labels.add("Lbldownstream", captions.downstream);
         outcome.fileBytes = resultFileBytes(
             [&](ResultFileWriter& writer) { basin::writeBasinReport(writer, values, captions); });
     }

@@ -45,17 +45,17 @@ Outcome calculate(const Options& options) {
     Outcome outcome;
     outcome.calculator = "channel";
     channel::UniformFlowCase values;  // 0 when the window opens
-    channel::ChannelView run;
+    channel::ChannelView view;
     bool failed = false;
     try {
-        channel::calculateChannel(texts, solveFor, values, run);
+        channel::calculateChannel(texts, solveFor, values, view);
     } catch (const CalculationError& e) {
         failed = true;
         outcome.reason = e.reason();
     }
     // The window shows its error box after a failure, and after the info box
     // when the case fails the plausibility test.
-    outcome.ok = !failed && run.valid.value_or(false);
+    outcome.ok = !failed && view.valid.value_or(false);
     if (!outcome.ok) outcome.error = std::string(errorBox(ErrorBoxForm::TitleExclaimed).text);
     if (!failed && !outcome.ok) outcome.reason = channel::implausibility(values);
 
@@ -65,27 +65,18 @@ Outcome calculate(const Options& options) {
         .add("i", values.i)
         .add("n", values.n)
         .add("m", values.m);
-    if (run.hk) outcome.values.add("hk", *run.hk);
-    if (run.v) outcome.values.add("v", *run.v);
-    if (run.state) outcome.values.add("state", std::string(channel::flowStateWord(*run.state)));
-    if (run.valid) outcome.values.add("valid", *run.valid);
+    if (view.hk) outcome.values.add("hk", *view.hk);
+    if (view.v) outcome.values.add("v", *view.v);
+    if (view.state) outcome.values.add("state", std::string(channel::flowStateWord(*view.state)));
+    if (view.valid) outcome.values.add("valid", *view.valid);
 
-    // Opening the window with an option chosen hides both result labels; with
-    // none chosen Lblresult keeps its design caption.
-    if (run.resultCaption) {
-        outcome.labels.add("Lblresult", *run.resultCaption);
-    } else if (solveFor == SolveFor::None) {
-        outcome.labels.add("Lblresult", "result");
-    }
-    if (run.criticalDepthShown) {
-        outcome.labels.add("Lblcriticaldepth", run.criticalDepthCaption.value_or(""));
-    }
+    outcome.labels.addLabels(view.resultLabels(!failed));
 
-    if (run.solvedText) *texts.field(solveFor) = *run.solvedText;
+    if (view.solvedText) *texts.field(solveFor) = *view.solvedText;
     outcome.fields.addFields(channel::kChannelFields, texts);
 
     if (outcome.ok) {
-        outcome.figure = [input = channel::channelFigureInput(values, run)] {
+        outcome.figure = [input = channel::channelFigureInput(values, view)] {
             return plot::channelFigure(input);
         };
         outcome.fileBytes = resultFileBytes(

@@ -41,10 +41,10 @@ Outcome calculate(const Options& options) {
     GateValues values;
     GateView result;
     try {
-        result = calculateGate(texts, gate, options.paramsDir(), values);
+        calculateGate(texts, gate, options.paramsDir(), values, result);
         outcome.ok = true;
     } catch (const CalculationError& e) {
-        // The window's error box; its result label stays hidden as it was.
+        // The window's error box.
         outcome.error = std::string(errorBox(ErrorBoxForm::TitleExclaimed).text);
         outcome.reason = e.reason();
     }
@@ -56,13 +56,13 @@ Outcome calculate(const Options& options) {
         .add("tailwaterDepth", values.tailwaterDepth)
         .add("axleHeight", values.axleHeight)
         .add("gateRadius", values.gateRadius);
+    outcome.labels.addLabels(result.resultLabels(outcome.ok));
     if (outcome.ok) {
         const GateDischarge& d = result.discharge;
         outcome.values.add("dischargeCoefficient", d.dischargeCoefficient)
             .add("contractionCoefficient", d.contractionCoefficient)
             .add("submergenceCoefficient", d.submergenceCoefficient)
             .add("discharge", d.discharge);
-        outcome.labels.add("lbloutput", result.output);
         outcome.figure = [input = gateFigureInput(gate, values, result)] {
             return plot::gateFigure(input);
         };

@@ -45,10 +45,10 @@ Outcome calculate(const Options& options) {
     JumpValues values;
     JumpView display;
     try {
-        display = calculateJump(texts, section, values);
+        calculateJump(texts, section, values, display);
         outcome.ok = true;
     } catch (const CalculationError& e) {
-        // The window's error box; its result label stays hidden as it was.
+        // The window's error box.
         outcome.error = std::string(errorBox(ErrorBoxForm::TextExclaimed).text);
         outcome.reason = e.reason();
     }
@@ -61,11 +61,11 @@ Outcome calculate(const Options& options) {
         .add("diffuseAngle", values.diffuseAngle)
         .add("resultDepth", values.resultDepth)
         .add("outletWidth", values.outletWidth);
+    outcome.labels.addLabels(display.resultLabels(outcome.ok));
     if (outcome.ok) {
         outcome.values.add("criticalDepth", display.criticalDepth)
             .add("length", display.length)
             .add("sideWord", display.sideWord);
-        outcome.labels.add("Lbloutput", display.resultText);
         if (const auto input = jumpFigureInput(section, values, display)) {
             outcome.figure = [input = *input] { return plot::jumpFigure(input); };
         }

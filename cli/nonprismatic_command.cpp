@@ -133,7 +133,7 @@ int run(const Args& args, std::ostream& out, std::ostream& err) {
     NonprismaticView view;
     try {
         inputs.stations = readStationFile(options.text("--stations"));
-        view = calculateNonprismatic(inputs);
+        calculateNonprismatic(inputs, view);
         bytes = resultFileBytes([&](ResultFileWriter& w) { writeNonprismaticReport(w, view); });
     } catch (const NonprismaticError& e) {
         if (options.json()) {

@@ -116,13 +116,18 @@ Outcome calculate(const Options& options) {
     ProfileValues values;
     Collector collector(options.json(), options.plotFile().has_value());
     try {
-        readProfileInputs(fields, bedSlope, values);
         // The work file goes to a spool line by line; finish() prints it and
         // copies it to --save only when the whole calculation has succeeded.
-        auto spool = std::make_shared<Spool>();
-        ResultFileWriter writer(spool->stream());
-        runProfile(values, writer, collector);
-        writer.close();
+        std::shared_ptr<Spool> spool;
+        std::optional<ResultFileWriter> writer;
+        calculateProfile(
+            fields, bedSlope,
+            [&]() -> ResultFileWriter& {
+                spool = std::make_shared<Spool>();
+                return writer.emplace(spool->stream());
+            },
+            values, collector);
+        writer->close();
         outcome.fileSpool = std::move(spool);
         outcome.ok = true;
     } catch (const CalculationError& e) {
@@ -148,7 +153,7 @@ Outcome calculate(const Options& options) {
         outcome.values.add("endDepth", values.profile->endDepth);
     }
 
-    outcome.labels.addLabels(collector.labels.resultLabels(outcome.ok));
+    outcome.labels.addLabels(collector.resultLabels(outcome.ok));
 
     outcome.fields.addFields(kProfileFields, fields);
 

@@ -95,18 +95,19 @@ Outcome calculate(const Options& options) {
     WeirValues values;
     std::ostringstream work;
     std::optional<ResultFileWriter> writer;
+    WeirView view;
     try {
-        const std::string label = calculateWeir(
+        calculateWeir(
             texts, choicesOf(options), options.paramsDir(),
-            [&]() -> ResultFileWriter& { return writer.emplace(work); }, values);
+            [&]() -> ResultFileWriter& { return writer.emplace(work); }, values, view);
         outcome.ok = true;
-        outcome.labels.add("Lbloutput", label);
         outcome.fileBytes = work.str();
     } catch (const CalculationError& e) {
-        // The window's error box; its result label is hidden.
+        // The window's error box.
         outcome.error = std::string(errorBox(ErrorBoxForm::TitleExclaimed).text);
         outcome.reason = e.reason();
     }
+    outcome.labels.addLabels(view.resultLabels(outcome.ok));
     addValues(outcome.values, values);
     if (outcome.ok) {
         if (const auto input = weirFigureInput(values)) {

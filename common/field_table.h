@@ -41,15 +41,21 @@ const FieldRow<Inputs>& fieldRow(const FieldRow<Inputs> (&rows)[N], std::string_
     throw std::out_of_range("no field " + std::string(control));
 }
 
-// A result label after a Calculate: shown with `caption`, or hidden. A
-// calculation's XView lists the labels a run reached this way (resultLabels);
-// the window applies the list to its labels (CalculatorFrame::showResultLabels)
-// and tavrune-cli writes the shown ones as its JSON "labels", so neither
-// re-derives what the other shows. A label not listed keeps what it showed.
+// A result label after a Calculate: shown with `caption`, or hidden. Every
+// calculation's XView lists the labels a run reached this way
+// (XView::resultLabels(succeeded)); the window applies the list to its labels
+// (CalculatorFrame::showResultLabels) and tavrune-cli writes the shown ones as
+// its JSON "labels", so neither re-derives what the other shows. A label not
+// listed keeps what it showed.
 struct ResultLabel {
     const char* control;  // the label's objectName ("lbloutput")
     bool shown = false;
     std::string caption = {};
+    // What the window's label shows where it lays the caption out otherwise
+    // (lines joined by kLineBreak); empty: the caption. The jump's result
+    // parts stand one a line in its label, while the caption (as Save writes
+    // it and the JSON gives it) joins them by four blanks.
+    std::string windowText = {};
 };
 using ResultLabels = std::vector<ResultLabel>;
 

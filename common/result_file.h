@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -102,5 +103,11 @@ class ResultFileWriter {
     std::ostream* out_;
     int column_ = 1;
 };
+
+// Opens the work file of a calculation (计算结果/ls.txt, 宽顶堰流ls.txt; memory
+// in tavrune-cli) and returns the writer its lines go to. A calculation calls
+// it once, after its input check and tables, so a failed check leaves an
+// earlier work file alone. It may throw CalculationError (no results folder).
+using WorkFileOpener = std::function<ResultFileWriter&()>;
 
 }  // namespace tavrune

@@ -15,8 +15,9 @@ float readSingle(const std::string& text) {
 
 }  // namespace
 
-GateView calculateGate(const GateInputs& texts, GateType type,
-                       const std::filesystem::path& parameterFolder, GateValues& values) {
+void calculateGate(const GateInputs& texts, GateType type,
+                   const std::filesystem::path& parameterFolder, GateValues& values,
+                   GateView& result) {
     // The window reads its fields in this order.
     values.bayWidth = readSingle(texts.bayWidth);
     values.axleHeight = readSingle(texts.axleHeight);
@@ -29,7 +30,6 @@ GateView calculateGate(const GateInputs& texts, GateType type,
     if (!isGateOrificeFlow(values.gateOpening, values.upstreamHead))
         fail("e/H above 0.65: no gate-orifice flow");
 
-    GateView result;
     result.discharge = computeGateDischarge(GateData{.upstreamHead = values.upstreamHead,
                                                      .gateOpening = values.gateOpening,
                                                      .bayCount = values.bayCount,
@@ -40,7 +40,11 @@ GateView calculateGate(const GateInputs& texts, GateType type,
                                                      .type = type},
                                             parameterFolder);
     result.output = gateResultCaption(result.discharge);
-    return result;
+}
+
+ResultLabels GateView::resultLabels(bool succeeded) const {
+    if (!succeeded) return {};
+    return {{"lbloutput", true, output}};
 }
 
 std::string gateResultCaption(const GateDischarge& discharge) {

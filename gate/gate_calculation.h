@@ -53,17 +53,24 @@ struct GateValues {
     float gateRadius = 0;       // R
 };
 
+// What one Calculate shows: the discharge and the result label.
 struct GateView {
     GateDischarge discharge;
     std::string output;  // caption of lbloutput: four lines joined by kLineBreak
+
+    // lbloutput, shown with its caption after a run that succeeded; after a
+    // failure it is not listed (it keeps what it showed).
+    ResultLabels resultLabels(bool succeeded) const;
 };
 
 // Calculate: reads the fields into `values` in the window's order (a value
 // read stays assigned when a later step fails), applies the opening test,
-// computes the discharge and builds the result label. Throws CalculationError
-// on any failure, including a rejected opening and no gate type chosen.
-GateView calculateGate(const GateInputs& texts, GateType type,
-                       const std::filesystem::path& parameterFolder, GateValues& values);
+// computes the discharge and builds the result label in `view`. Throws
+// CalculationError on any failure, including a rejected opening and no gate
+// type chosen.
+void calculateGate(const GateInputs& inputs, GateType type,
+                   const std::filesystem::path& parameterFolder, GateValues& values,
+                   GateView& view);
 
 // The four lines of lbloutput. Q is right-aligned in 9 characters; a discharge
 // text longer than that fails.

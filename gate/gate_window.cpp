@@ -134,11 +134,10 @@ GateInputs GateWindow::fieldTexts() const {
 }
 
 void GateWindow::calculate() {
-    const GateView result =
-        calculateGate(fieldTexts(), chosenGate(), folders().parameter(), values_);
-    setCaption(lbloutput_, result.output);
-    lbloutput_->show();
-    pictureInput_ = gateFigureInput(chosenGate(), values_, result);
+    GateView view;
+    calculateGate(fieldTexts(), chosenGate(), folders().parameter(), values_, view);
+    showResultLabels(view.resultLabels(true));
+    pictureInput_ = gateFigureInput(chosenGate(), values_, view);
     setPictureReady(true);
     showInfoBox();
     saveButton()->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "jump/jump_calculation.h"
 
 #include "common/calculation_error.h"
+#include "common/messages.h"
 #include "common/number_text.h"
 #include "common/result_file.h"
 #include "jump/jump_engine.h"
@@ -32,15 +33,15 @@ std::string joinResultParts(const std::vector<std::string>& parts) {
     return text;
 }
 
-JumpView calculateJump(const JumpInputs& texts, JumpSection section, JumpValues& values) {
-    values.inletWidth = readField(texts.inletWidth);
-    values.diffuseAngle = readField(texts.diffuseAngle);
-    values.sideSlope = readField(texts.sideSlope);
-    values.bottomWidth = readField(texts.bottomWidth);
-    values.enteredDepth = readField(texts.waterDepth);
-    values.discharge = readField(texts.flow);
+void calculateJump(const JumpInputs& inputs, JumpSection section, JumpValues& values,
+                   JumpView& display) {
+    values.inletWidth = readField(inputs.inletWidth);
+    values.diffuseAngle = readField(inputs.diffuseAngle);
+    values.sideSlope = readField(inputs.sideSlope);
+    values.bottomWidth = readField(inputs.bottomWidth);
+    values.enteredDepth = readField(inputs.waterDepth);
+    values.discharge = readField(inputs.flow);
 
-    JumpView display;
     switch (section) {
         case JumpSection::None:
             break;
@@ -75,7 +76,16 @@ JumpView calculateJump(const JumpInputs& texts, JumpSection section, JumpValues&
                          lengthPart(display.length)};
     }
     display.resultText = joinResultParts(display.parts);
-    return display;
+}
+
+ResultLabels JumpView::resultLabels(bool succeeded) const {
+    if (!succeeded) return {};
+    std::string lines;
+    for (const std::string& part : parts) {
+        if (!lines.empty()) lines += kLineBreak;
+        lines += part;
+    }
+    return {{"Lbloutput", true, resultText, lines}};
 }
 
 void writeJumpReport(ResultFileWriter& writer, JumpSection section, const JumpValues& values,

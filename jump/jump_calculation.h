@@ -71,18 +71,25 @@ struct JumpView {
     // The result label's text: the parts joined by four blanks (kept so in
     // the saved file).
     std::string resultText;
+
+    // The result label Lbloutput after a run that succeeded: its caption is
+    // the result text, and the window shows one part a line. After a failure
+    // it is not listed: it keeps what it showed.
+    ResultLabels resultLabels(bool succeeded) const;
 };
 
 // Separator between the parts of the result text.
 inline constexpr const char* kResultPartSeparator = "    ";
 
 // Calculate: reads the six fields (Txtinwidth, Txtdiffuseangle, Txtsideslope,
-// Txtbottomwidth, Txtwaterdepth, Txtflow; an empty field reads as 0), runs the
-// section's operation and builds the result text. With no section nothing is
-// computed: the side word is empty, critical depth and length are 0 and
-// resultDepth is left as it was. Throws CalculationError on any failure, after
-// storing the values assigned until then.
-JumpView calculateJump(const JumpInputs& texts, JumpSection section, JumpValues& values);
+// Txtbottomwidth, Txtwaterdepth, Txtflow; an empty field reads as 0) into
+// `values`, runs the section's operation and builds the result text in
+// `view`. With no section nothing is computed: the side word is empty,
+// critical depth and length are 0 and resultDepth is left as it was. Throws
+// CalculationError on any failure, after storing the values assigned until
+// then.
+void calculateJump(const JumpInputs& inputs, JumpSection section, JumpValues& values,
+                   JumpView& view);
 
 // The result text of a calculation (parts joined by four blanks).
 std::string joinResultParts(const std::vector<std::string>& parts);

@@ -8,7 +8,6 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QRadioButton>
-#include <QStringList>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -150,16 +149,14 @@ void JumpWindow::calculate() {
         texts.*entry.text = toCore(findChild<QLineEdit*>(toQt(entry.control))->text());
     }
 
-    const JumpView display = calculateJump(texts, section_, values_);
+    JumpView view;
+    calculateJump(texts, section_, values_, view);
 
     saveButton()->setEnabled(true);
-    pictureInput_ = jump::jumpFigureInput(section_, values_, display);
+    pictureInput_ = jump::jumpFigureInput(section_, values_, view);
     setPictureReady(pictureInput_.has_value());
-    resultText_ = display.resultText;
-    QStringList lines;
-    for (const std::string& part : display.parts) lines << toQt(part);
-    output_->setText(lines.join(QLatin1Char('\n')));
-    output_->show();
+    resultText_ = view.resultText;
+    showResultLabels(view.resultLabels(true));
 }
 
 plot::Figure JumpWindow::picture() const {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/atomic_file.h"
+#include "common/messages.h"
 #include "common/number_text.h"
 #include "common/result_file.h"
 
@@ -224,8 +225,8 @@ std::string_view averageWord(FrictionAverage average) {
     return "";
 }
 
-NonprismaticView calculateNonprismatic(const NonprismaticInputs& inputs) {
-    NonprismaticView view;
+void calculateNonprismatic(const NonprismaticInputs& inputs, NonprismaticView& view) {
+    view = NonprismaticView{};
     Reach& reach = view.reach;
     reach.discharge = readFieldValue(inputs, Field::Discharge);
     const std::vector<CellProblem> problems = stationCellProblems(inputs.stations);
@@ -252,7 +253,21 @@ NonprismaticView calculateNonprismatic(const NonprismaticInputs& inputs) {
     for (const CriticalWarning& w : view.result.warnings) {
         view.warnings.push_back(warningText(w, reach.regime));
     }
-    return view;
+}
+
+ResultLabels NonprismaticView::resultLabels(bool succeeded) const {
+    if (!succeeded) return {};
+    std::string text;
+    for (std::size_t k = 0; k < warnings.size() && k < kShownWarnings; ++k) {
+        if (!text.empty()) text += kLineBreak;
+        text += "警告: " + warnings[k];
+    }
+    if (warnings.size() > kShownWarnings) {
+        text += kLineBreak;
+        text += "另有 " + std::to_string(warnings.size() - kShownWarnings) +
+                " 条警告，见结果表的备注列和保存的结果文件";
+    }
+    return {{"lblWarnings", !text.empty(), text}};
 }
 
 std::vector<StationTexts> readStationCsv(std::istream& in) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/calculation_error.h"
+#include "common/field_table.h"
 #include "nonprismatic/nonprismatic_engine.h"
 
 namespace tavrune {
@@ -86,10 +87,22 @@ struct NonprismaticView {
     Reach reach;                        // the values read
     NonprismaticResult result;          // the sections
     std::vector<std::string> warnings;  // one line per critical-depth warning
-};
 
-// The whole Calculate: reads the inputs and computes. Throws NonprismaticError.
-NonprismaticView calculateNonprismatic(const NonprismaticInputs& inputs);
+    // The warning label lblWarnings under the picture after a run that
+    // succeeded: the first kShownWarnings warnings, one a line, and a line
+    // that counts the rest (all of them are in the result file and noted in
+    // the table, so a long list does not push the tables out of the window);
+    // hidden when there is none. After a failure it is not listed: the
+    // window keeps the results of its last successful run.
+    ResultLabels resultLabels(bool succeeded) const;
+};
+inline constexpr std::size_t kShownWarnings = 5;
+
+// The whole Calculate: reads the inputs and computes into `view` (emptied
+// first; after a failure it holds what was read). The choices are part of the
+// inputs, and the window keeps no values of its own. Throws
+// NonprismaticError.
+void calculateNonprismatic(const NonprismaticInputs& inputs, NonprismaticView& view);
 
 // A number as the program's number rule reads it (readNumber), when the whole
 // text (blanks aside) is a number; nothing for an empty text, a text with

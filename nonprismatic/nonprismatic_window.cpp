@@ -270,7 +270,7 @@ void NonprismaticWindow::calculate() {
     }
     NonprismaticView view;
     try {
-        view = calculateNonprismatic(in);
+        calculateNonprismatic(in, view);
     } catch (const NonprismaticError& e) {
         std::string text = e.message;
         if (problems.size() > 1) {
@@ -284,22 +284,7 @@ void NonprismaticWindow::calculate() {
     model_->setSections(view_->result.sections);
     plot_->setFigure(plot::nonPrismaticFigure(nonprismaticFigureInput(*view_)));
     setPictureReady(true);
-    // The first warnings under the picture; all of them are in the result
-    // file and every such section is noted in the table, so a long list does
-    // not push the tables out of the window.
-    constexpr std::size_t kShownWarnings = 5;
-    std::string warningText;
-    const std::vector<std::string>& warnings = view_->warnings;
-    for (std::size_t k = 0; k < warnings.size() && k < kShownWarnings; ++k) {
-        if (!warningText.empty()) warningText += '\n';
-        warningText += "警告: " + warnings[k];
-    }
-    if (warnings.size() > kShownWarnings) {
-        warningText += "\n另有 " + std::to_string(warnings.size() - kShownWarnings) +
-                       " 条警告，见结果表的备注列和保存的结果文件";
-    }
-    warnings_->setText(toQt(warningText));
-    warnings_->setVisible(!warningText.empty());
+    showResultLabels(view_->resultLabels(true));
     saveButton()->setEnabled(true);
     showInfoBox();
 }

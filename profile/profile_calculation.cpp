@@ -300,4 +300,11 @@ void runProfile(ProfileValues& values, ResultFileWriter& file, ProfileView& disp
     display.closeTable(closing);
 }
 
+void calculateProfile(const ProfileInputs& inputs, std::optional<float> bedSlope,
+                      const WorkFileOpener& openWorkFile, ProfileValues& values,
+                      ProfileView& view) {
+    readProfileInputs(inputs, bedSlope, values);
+    runProfile(values, openWorkFile(), view);
+}
+
 }  // namespace tavrune::profile

@@ -15,11 +15,8 @@
 #include <string_view>
 
 #include "common/field_table.h"
+#include "common/result_file.h"
 #include "profile/profile_engine.h"
-
-namespace tavrune {
-class ResultFileWriter;
-}
 
 namespace tavrune::profile {
 
@@ -83,6 +80,8 @@ class ProfileView {
     virtual ~ProfileView() = default;
     // Set by runProfile before it reports the matching step.
     ProfileLabels labels;
+    // The result labels as this run leaves them (ProfileLabels::resultLabels).
+    ResultLabels resultLabels(bool succeeded) const { return labels.resultLabels(succeeded); }
     // After the seven input lines: Save disabled, list and heading shown, list
     // cleared, normal-depth label shown.
     virtual void beginResults() {}
@@ -99,6 +98,17 @@ class ProfileView {
     virtual void closeTable(const ProfileClosing& /*closing*/) {}
 };
 
+// The whole Calculate: readProfileInputs, then openWorkFile (called once,
+// after the input check passed, so a failed check leaves an earlier work file
+// alone; the window shows its busy pointer from there), then runProfile into
+// the writer it returns. `bedSlope` is the window's value of its bed-slope
+// field (readBedSlope). Throws CalculationError; `values` and `view` keep what
+// the run reached, and the work file the lines written before the failure.
+void calculateProfile(const ProfileInputs& inputs, std::optional<float> bedSlope,
+                      const WorkFileOpener& openWorkFile, ProfileValues& values, ProfileView& view);
+
+// The two steps of calculateProfile, on either side of opening the work file.
+//
 // Step 1 and 2: reads the seven filtered fields into `values` (Q, b, h, L, n, m
 // and Δh = the centimetres / 100) and checks Q > 0, m ≥ 0, n > 0, b > 0, h > 0, L > 0,
 // n < 1, Δh > 0. `bedSlope` is the window's value (readFraction of its field on

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <optional>
 
 #include "common/atomic_file.h"
 #include "common/calculation_error.h"
@@ -258,21 +259,27 @@ void ProfileWindow::calculate() {
     }
     // The result labels show what the run reached, also when it failed part way.
     Display display(*this);
+    // A failed calculation leaves the lines written before it, as the
+    // earlier program did; a failed write leaves the earlier work file.
+    std::optional<ResultFileWriter> writer;
     try {
-        profile::readProfileInputs(fields, bedSlope_, values_);
-        // A failed calculation leaves the lines written before it, as the
-        // earlier program did; a failed write leaves the earlier work file.
-        ResultFileWriter writer(workFile(), ResultFileWriter::Unclosed::KeepWritten);
-        setCursor(Qt::WaitCursor);
-        profile::runProfile(values_, writer, display);
-        writer.close();
+        profile::calculateProfile(
+            fields, bedSlope_,
+            [&]() -> ResultFileWriter& {
+                ResultFileWriter& opened =
+                    writer.emplace(workFile(), ResultFileWriter::Unclosed::KeepWritten);
+                setCursor(Qt::WaitCursor);
+                return opened;
+            },
+            values_, display);
+        writer->close();
     } catch (...) {
-        showResultLabels(display.labels.resultLabels(false));
+        showResultLabels(display.resultLabels(false));
         throw;
     }
     model_->publish();
     unsetCursor();
-    showResultLabels(display.labels.resultLabels(true));
+    showResultLabels(display.resultLabels(true));
     setPictureReady(true);
     showInfoBox();
     saveButton()->setEnabled(true);

@@ -94,7 +94,8 @@ void CalculatorFrame::showResultLabels(const ResultLabels& labels) {
         auto* label = findChild<QLabel*>(toQt(result.control));
         if (label == nullptr)
             throw std::logic_error(std::string("no result label ") + result.control);
-        if (result.shown) setCaption(label, result.caption);
+        if (result.shown)
+            setCaption(label, result.windowText.empty() ? result.caption : result.windowText);
         label->setVisible(result.shown);
     }
 }

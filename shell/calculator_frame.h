@@ -94,7 +94,7 @@ class CalculatorFrame : public QWidget {
     virtual plot::Figure picture() const;
 
     // Applies a calculation's result labels to the window's labels of those
-    // names: each shown with its caption, or hidden.
+    // names: each shown with its caption (or its window text), or hidden.
     void showResultLabels(const ResultLabels& labels);
     // The info box "计算完毕！——请及时存盘！" titled "提 示".
     void showInfoBox();

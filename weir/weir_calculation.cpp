@@ -67,9 +67,9 @@ std::string weirResultLabel(float discharge, float contraction, float submergenc
     return label;
 }
 
-std::string calculateWeir(const WeirInputs& texts, const WeirChoices& choices,
-                          const std::filesystem::path& parameterFolder,
-                          const WorkFileOpener& openWorkFile, WeirValues& values) {
+void calculateWeir(const WeirInputs& texts, const WeirChoices& choices,
+                   const std::filesystem::path& parameterFolder, const WorkFileOpener& openWorkFile,
+                   WeirValues& values, WeirView& view) {
     // 1. The fields, hidden ones included, in the window's reading order.
     const float delta = readLength(texts.sidePierThickness);
     values.sidePierThickness = delta;
@@ -129,7 +129,12 @@ std::string calculateWeir(const WeirInputs& texts, const WeirChoices& choices,
     file.line("流量Q=", formatNumber(flow.discharge, "####0.000"), "m^3/s");
 
     // 8. The result label.
-    return weirResultLabel(flow.discharge, widths.contraction, flow.submergence, m);
+    view.resultCaption = weirResultLabel(flow.discharge, widths.contraction, flow.submergence, m);
+}
+
+ResultLabels WeirView::resultLabels(bool succeeded) const {
+    if (succeeded && resultCaption) return {{"Lbloutput", true, *resultCaption}};
+    return {{"Lbloutput", false}};
 }
 
 }  // namespace tavrune::weir

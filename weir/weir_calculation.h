@@ -8,17 +8,13 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/field_table.h"
+#include "common/result_file.h"
 #include "weir/weir_engine.h"
-
-namespace tavrune {
-class ResultFileWriter;
-}
 
 namespace tavrune::weir {
 
@@ -67,19 +63,26 @@ struct WeirValues {
 // integer (2.5 gives 2, 3.5 gives 4). Fails beyond the 16-bit range.
 std::int16_t readBayCount(std::string_view text);
 
-// Called once, after the table was read, to create the work file; returns the
-// writer the lines go to. It may throw CalculationError (no results folder).
-using WorkFileOpener = std::function<ResultFileWriter&()>;
+// What one Calculate shows: the result label Lbloutput.
+struct WeirView {
+    // Its caption: Q, ε, σ and m, four lines joined by kLineBreak.
+    std::optional<std::string> resultCaption;
+
+    // Lbloutput, shown with its caption after a run that succeeded, hidden
+    // after a failure.
+    ResultLabels resultLabels(bool succeeded) const;
+};
 
 // The Calculate steps: read the fields (Δ, b, H, hs, P, d, n), read the
-// submergence table, open the work file, write lines 1-5, the pier lines and
-// B0, the entrance line with m and ε, then σ and Q. Returns the text of the
-// result label (four lines joined by CR LF). `values` is filled as each value
-// becomes known. Throws CalculationError; a discharge whose text is longer
-// than 9 characters fails after the last work-file line.
-std::string calculateWeir(const WeirInputs& texts, const WeirChoices& choices,
-                          const std::filesystem::path& parameterFolder,
-                          const WorkFileOpener& openWorkFile, WeirValues& values);
+// submergence table, open the work file (openWorkFile, called once, after
+// the table was read), write lines 1-5, the pier lines and B0, the entrance
+// line with m and ε, then σ and Q; then the result label's caption into
+// `view`. `values` is filled as each value becomes known. Throws
+// CalculationError; a discharge whose text is longer than 9 characters fails
+// after the last work-file line.
+void calculateWeir(const WeirInputs& inputs, const WeirChoices& choices,
+                   const std::filesystem::path& parameterFolder, const WorkFileOpener& openWorkFile,
+                   WeirValues& values, WeirView& view);
 
 // The result label of a finished calculation.
 std::string weirResultLabel(float discharge, float contraction, float submergence,

@@ -226,23 +226,23 @@ void WeirWindow::calculate() {
     // on a failure closes it with the lines written so far.
     std::optional<ResultFileWriter> work;
     const std::filesystem::path workPath = workFile();
-    const std::string label = calculateWeir(
-        texts, choices(), folders().parameter(),
-        [&]() -> ResultFileWriter& {
-            return work.emplace(workPath, ResultFileWriter::Unclosed::KeepWritten);
-        },
-        values_);
-
-    setCaption(output_, label);
-    output_->show();
-    work->close();
+    WeirView view;
+    try {
+        calculateWeir(
+            texts, choices(), folders().parameter(),
+            [&]() -> ResultFileWriter& {
+                return work.emplace(workPath, ResultFileWriter::Unclosed::KeepWritten);
+            },
+            values_, view);
+        showResultLabels(view.resultLabels(true));
+        work->close();
+    } catch (...) {
+        showResultLabels(view.resultLabels(false));
+        throw;
+    }
     setPictureReady(weirFigureInput(values_).has_value());
     showInfoBox();
     saveButton()->setEnabled(true);
-}
-
-void WeirWindow::hideResultsOnError() {
-    output_->hide();
 }
 
 plot::Figure WeirWindow::picture() const {

@@ -26,7 +26,6 @@ class WeirWindow final : public CalculatorFrame {
 
   protected:
     void calculate() override;
-    void hideResultsOnError() override;
     void saveTo(const std::filesystem::path& file) override;
     plot::Figure picture() const override;
 

@@ -9,6 +9,7 @@
 
 #include "common/calculation_error.h"
 #include "common/result_file.h"
+#include "tests/support/result_labels.h"
 #include "tests/support/test_files.h"
 
 namespace tavrune::basin {
@@ -22,7 +23,9 @@ const SillHeightQuestion kCancel = [](const std::string&, const std::string&) {
 
 BasinView run(const BasinInputs& fields, BasinType type, BasinValues& values,
               const SillHeightQuestion& ask = kCancel) {
-    return calculateBasin(fields, type, TAVRUNE_SHIPPED_TABLES, ask, values);
+    BasinView view;
+    calculateBasin(fields, type, TAVRUNE_SHIPPED_TABLES, ask, values, view);
+    return view;
 }
 
 struct InputCase {
@@ -180,12 +183,13 @@ TEST(BasinCalculation, MissingTableFailsOnlyWhereItIsRead) {
     const std::filesystem::path nowhere =
         std::filesystem::temp_directory_path() / "tavrune-no-such";
     BasinValues values;
-    EXPECT_NO_THROW(calculateBasin(BasinInputs{}, BasinType::Sill, nowhere, kCancel, values));
+    BasinView view;
+    EXPECT_NO_THROW(calculateBasin(BasinInputs{}, BasinType::Sill, nowhere, kCancel, values, view));
     BasinInputs drowned;
     drowned.tailwaterDepth = "5";
-    EXPECT_THROW(calculateBasin(drowned, BasinType::Sill, nowhere, kCancel, values),
+    EXPECT_THROW(calculateBasin(drowned, BasinType::Sill, nowhere, kCancel, values, view),
                  CalculationError);
-    EXPECT_THROW(calculateBasin(BasinInputs{}, BasinType::Combined, nowhere, kCancel, values),
+    EXPECT_THROW(calculateBasin(BasinInputs{}, BasinType::Combined, nowhere, kCancel, values, view),
                  CalculationError);
 }
 
@@ -235,6 +239,50 @@ TEST(BasinCalculation, SubmergedJumpSavesTheUntouchedCaptions) {
     EXPECT_NE(text.find("下游水深ht＝6.0(m)\r\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.find("下游产生")),
               "下游产生淹没水跃，不须修建消能设施！\r\n输出1\r\n输出2\r\n");
+}
+
+// The three result labels after a run: the headline always, the details and
+// the downstream lines when this run set them (else not listed: they keep
+// what they showed); all hidden after a failure.
+TEST(BasinCalculation, ResultLabelsFollowTheRun) {
+    const struct {
+        const char* name;
+        BasinType type;
+        const char* tailwater;
+        bool message;
+        bool downstream;
+    } rows[] = {
+        {"excavated", BasinType::Excavated, "4", true, false},
+        {"sill, free flow", BasinType::Sill, "4", true, true},
+        {"submerged jump", BasinType::Sill, "6", false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        BasinInputs fields;
+        fields.tailwaterDepth = row.tailwater;
+        BasinValues values;
+        const BasinView view = run(fields, row.type, values);
+        ASSERT_EQ(view.message.has_value(), row.message);
+        ASSERT_EQ(view.downstream.has_value(), row.downstream);
+        std::vector<std::string> expected{"Lbloutput=" + *view.output};
+        if (row.message) expected.push_back("Lblmessage=" + *view.message);
+        if (row.downstream) expected.push_back("Lbldownstream=" + *view.downstream);
+        EXPECT_EQ(testing::describeLabels(view.resultLabels(true)), expected);
+    }
+
+    BasinValues values;
+    const BasinView none = run(BasinInputs{}, BasinType::None, values);
+    EXPECT_EQ(testing::describeLabels(none.resultLabels(true)),
+              std::vector<std::string>{"Lbloutput=输出"});
+    BasinInputs unusable;
+    unusable.velocityCoefficient = "1";
+    BasinView failed;
+    EXPECT_THROW(calculateBasin(unusable, BasinType::Excavated, TAVRUNE_SHIPPED_TABLES, kCancel,
+                                values, failed),
+                 CalculationError);
+    EXPECT_EQ(testing::describeLabels(failed.resultLabels(false)),
+              (std::vector<std::string>{"Lbloutput hidden", "Lblmessage hidden",
+                                        "Lbldownstream hidden"}));
 }
 
 }  // namespace

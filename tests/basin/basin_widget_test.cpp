@@ -62,6 +62,46 @@ class BasinWindowTest : public testing::WindowTest<BasinWindow> {
         EXPECT_FALSE(shown("Lblmessage"));
         EXPECT_FALSE(shown("Lbldownstream"));
     }
+    // What the calculation itself gives for the window's field texts, `type`
+    // and the window's tables, every sill-height question cancelled: the
+    // widget tests compare the window with it (the numbers are checked in
+    // basin_calculation_test and the golden files).
+    struct Expected {
+        basin::BasinValues values;
+        basin::BasinView view;
+        std::string report() const {
+            basin::BasinCaptions captions;
+            basin::applyOutcome(view, captions);
+            return fromGbk(testing::writtenBytes([&](ResultFileWriter& writer) {
+                basin::writeBasinReport(writer, values, captions);
+            }));
+        }
+    };
+    Expected expected(basin::BasinType type) {
+        basin::BasinInputs texts;
+        for (const FieldRow<basin::BasinInputs>& row : basin::kBasinFields) {
+            texts.*row.text = toCore(field(row.control)->text());
+        }
+        Expected result;
+        basin::calculateBasin(
+            texts, type, folders.folders().parameter(),
+            [](const std::string&, const std::string&) { return std::string(); }, result.values,
+            result.view);
+        return result;
+    }
+    // The three labels show the captions of `e`, and only those it sets.
+    void expectLabelsOf(const Expected& e) {
+        EXPECT_TRUE(shown("Lbloutput"));
+        EXPECT_EQ(captionOf("Lbloutput"), e.view.output.value());
+        EXPECT_EQ(shown("Lblmessage"), e.view.message.has_value());
+        if (e.view.message) {
+            EXPECT_EQ(captionOf("Lblmessage"), *e.view.message);
+        }
+        EXPECT_EQ(shown("Lbldownstream"), e.view.downstream.has_value());
+        if (e.view.downstream) {
+            EXPECT_EQ(captionOf("Lbldownstream"), *e.view.downstream);
+        }
+    }
     void expectInfoBox() {
         ASSERT_EQ(shell.scripted.messages.size(), 1u);
         EXPECT_EQ(shell.scripted.messages[0].text, q("计算完毕！——请及时存盘！"));
@@ -117,22 +157,16 @@ TEST_F(BasinWindowTest, CalculateAtOnceDesignsAnExcavatedBasinAndSaves) {
     calculate();
     expectInfoBox();
     EXPECT_TRUE(button("Cmdsavefile")->isEnabled());
-    EXPECT_TRUE(shown("Lbloutput"));
-    EXPECT_TRUE(shown("Lblmessage"));
-    EXPECT_FALSE(shown("Lbldownstream"));
-    EXPECT_EQ(captionOf("Lbloutput"), "消力池池深=1.688(m)");
-    EXPECT_EQ(captionOf("Lblmessage"),
-              "消力池hc'＝0.719(m)\r\n消力池hc”＝5.672(m)\r\n消力池△Z＝0.268(m)\r\n"
-              "消力池L＝25.634(m)");
-    // Save writes the values of the last Calculate, not what the fields hold now.
+    const Expected excavated = expected(basin::BasinType::Excavated);
+    ASSERT_TRUE(excavated.view.message && !excavated.view.downstream);
+    expectLabelsOf(excavated);
+    // Save writes the values of the last Calculate, not what the fields hold
+    // now, and the downstream label's design caption.
     field("Txtflow")->setText(QStringLiteral("99"));
-    EXPECT_EQ(save(),
-              "流量Q＝11.3(m^3/s)\r\n渠道底宽b＝1.0(m)\r\n下游水深ht＝4.0(m)\r\n"
-              "总能量E0＝13.0(m)\r\n流速系数φ＝0.95\r\n淹没系数σj＝1.05\r\n"
-              "消力池池深=1.688(m)\r\n"
-              "消力池hc'＝0.719(m)\r\n消力池hc”＝5.672(m)\r\n消力池△Z＝0.268(m)\r\n"
-              "消力池L＝25.634(m)\r\n"
-              "输出2\r\n");
+    const std::string saved = save();
+    EXPECT_EQ(saved, excavated.report());
+    EXPECT_NE(saved.find("流量Q＝11.3(m^3/s)\r\n"), std::string::npos);
+    EXPECT_TRUE(saved.ends_with("\r\n输出2\r\n"));
     EXPECT_EQ(shell.scripted.saveDialogs.at(0).proposedName, q("计算成果"));
 }
 
@@ -143,12 +177,9 @@ TEST_F(BasinWindowTest, SillDefaultShowsTheDownstreamVerdict) {
     EXPECT_FALSE(label("Lblbafflepool")->isEnabled());
     calculate();
     expectInfoBox();
-    EXPECT_EQ(captionOf("Lbloutput"), "消力池坎高=2.594(m)");
-    EXPECT_TRUE(shown("Lbldownstream"));
-    EXPECT_EQ(captionOf("Lbldownstream"),
-              "消力坎下游是远离式水跃，需要建消能设施！\r\n下游总水头E0＝5.924(m)\r\n"
-              "下游流速系数0.9");
-    EXPECT_NE(captionOf("Lblmessage").find("消力池L=24.2(m)"), std::string::npos);
+    const Expected sill = expected(basin::BasinType::Sill);
+    ASSERT_TRUE(sill.view.message && sill.view.downstream);
+    expectLabelsOf(sill);
     // Choosing another type clears the display and disables Save.
     choose("Optbafflepool");
     EXPECT_FALSE(shown("Lbloutput"));
@@ -167,9 +198,9 @@ TEST_F(BasinWindowTest, CombinedDefaultAsksOnceAndCancelKeepsTheSill) {
               q("如果下游按淹没度为1.05的淹没出流计算\n请按“取消”按钮。\n"
                 "否则请输入新坎高值，建议坎高c＝0.77m～2.321m\n新坎高c＝"));
     expectInfoBox();
-    EXPECT_EQ(captionOf("Lbloutput"), "消力池池深=0.547(m)\r\n消力池坎高＝2.077(m)");
-    EXPECT_TRUE(shown("Lblmessage"));
-    EXPECT_FALSE(shown("Lbldownstream"));
+    const Expected combined = expected(basin::BasinType::Combined);
+    ASSERT_TRUE(combined.view.message && !combined.view.downstream);
+    expectLabelsOf(combined);
 }
 
 TEST_F(BasinWindowTest, CombinedRepeatedQuestionTakesTheLoweredSill) {

@@ -7,9 +7,11 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/calculation_error.h"
 #include "common/result_file.h"
+#include "tests/support/result_labels.h"
 
 namespace tavrune::channel {
 namespace {
@@ -214,6 +216,55 @@ TEST(ChannelCalculation, ReportOfTheDepthCaseInGbkWithCrLf) {
                                "2.7(m^3/s)\r\n"),
               std::string::npos);
     EXPECT_NE(bytes.str().find("n=0.025\r\n"), std::string::npos);
+}
+
+// The result labels as the window applies them and tavrune-cli writes them,
+// also after a failure: what the run reached is shown, the rest not listed.
+TEST(ChannelCalculation, ResultLabelsShowWhatTheRunReached) {
+    const char* const kDepthCritical = "渠道临界水深0.325(m)    缓流\r\n流速v=0.9923(m/s)";
+    const struct {
+        const char* name;
+        ChannelInputs texts;
+        SolveFor option;
+        std::vector<std::string> labels;
+    } rows[] = {
+        {"depth solved",
+         {},
+         SolveFor::Depth,
+         {"Lblresult=水深h＝0.5112", std::string("Lblcriticaldepth=") + kDepthCritical}},
+        {"nothing to solve: Lblresult keeps its design caption",
+         {},
+         SolveFor::None,
+         {"Lblresult=result",
+          "Lblcriticaldepth=渠道临界水深0.325(m)    缓流\r\n流速v=0.9928(m/s)"}},
+        {"implausible but computed",
+         textsWith(&ChannelInputs::roughness, "1.2"),
+         SolveFor::Depth,
+         {"Lblresult=水深h＝3.7472",
+          "Lblcriticaldepth=渠道临界水深0.325(m)    缓流\r\n流速v=0.0611(m/s)"}},
+        {"failure before the solve", textsWith(&ChannelInputs::bedSlope, "0"), SolveFor::Depth, {}},
+        {"failure reading a field, nothing to solve",
+         textsWith(&ChannelInputs::flow, "1e400"),
+         SolveFor::None,
+         {"Lblresult=result"}},
+        // hk is shown; its caption waits for v, which divides by zero.
+        {"failure after hk",
+         textsWith(&ChannelInputs::depth, "0"),
+         SolveFor::Roughness,
+         {"Lblresult=糙率n＝0.0", "Lblcriticaldepth="}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        UniformFlowCase values;
+        ChannelView view;
+        bool succeeded = true;
+        try {
+            calculateChannel(row.texts, row.option, values, view);
+        } catch (const CalculationError&) {
+            succeeded = false;
+        }
+        EXPECT_EQ(testing::describeLabels(view.resultLabels(succeeded)), row.labels);
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "channel/channel_calculation.h"
 #include "channel/channel_window.h"
 #include "common/result_file.h"
 #include "shell/qt_text.h"
@@ -77,27 +78,26 @@ TEST_F(ChannelWindowTest, OpensWithDischargeChosenByTheFocusRule) {
 struct SolveRow {
     const char* name;
     const char* option;
+    channel::SolveFor solveFor;
     const char* field;        // the solved quantity's field
     const char* label;        // its caption label in Frame1
     const char* optionLabel;  // its label in Frmselection
-    const char* solvedText;
-    const char* result;
-    const char* critical;
 };
 
 const SolveRow kSolveRows[] = {
-    {"depth", "Optdepth", "Txtdepth", "Lbldepth", "Lbldepth1", "0.5112", "水深h＝0.5112",
-     "渠道临界水深0.325(m)    缓流\r\n流速v=0.9923(m/s)"},
-    {"discharge", "Optflow", "Txtflow", "Lblflow", "Lblflow1", "2.698", "流量Q＝2.698",
-     "渠道临界水深0.325(m)    缓流\r\n流速v=0.992(m/s)"},
-    {"bed slope", "Optbottomslope", "txtbottomslope", "lblbottomslope", "Lblbottomslope1",
-     "0.002003", "底坡i＝0.002003", "渠道临界水深0.325(m)    缓流\r\n流速v=0.9928(m/s)"},
-    {"roughness", "Optroughness", "Txtroughness", "Lblroughness", "Lblroughness1", "0.02498",
-     "糙率n＝0.02498", "渠道临界水深0.325(m)    缓流\r\n流速v=0.9928(m/s)"},
-    {"bottom width", "Optbottomwidth", "Txtbottomwidth", "Lblbottomwidth", "Lblbottomwidth1",
-     "4.304", "底宽b＝4.304", "渠道临界水深0.325(m)    缓流\r\n流速v=0.9921(m/s)"},
+    {"depth", "Optdepth", channel::SolveFor::Depth, "Txtdepth", "Lbldepth", "Lbldepth1"},
+    {"discharge", "Optflow", channel::SolveFor::Discharge, "Txtflow", "Lblflow", "Lblflow1"},
+    {"bed slope", "Optbottomslope", channel::SolveFor::BedSlope, "txtbottomslope", "lblbottomslope",
+     "Lblbottomslope1"},
+    {"roughness", "Optroughness", channel::SolveFor::Roughness, "Txtroughness", "Lblroughness",
+     "Lblroughness1"},
+    {"bottom width", "Optbottomwidth", channel::SolveFor::BottomWidth, "Txtbottomwidth",
+     "Lblbottomwidth", "Lblbottomwidth1"},
 };
 
+// Each option's path: the field texts reach the calculation, the solved value
+// goes into its field (shown again), the two result labels show the
+// calculation's captions (its numbers are checked in channel_calculation_test).
 TEST_F(ChannelWindowTest, SolvesEachOptionOfTheDefaultCase) {
     for (const SolveRow& row : kSolveRows) {
         SCOPED_TRACE(row.name);
@@ -107,25 +107,28 @@ TEST_F(ChannelWindowTest, SolvesEachOptionOfTheDefaultCase) {
         EXPECT_FALSE(field(row.field)->isVisible());
         EXPECT_FALSE(field(row.field)->isEnabled());
         EXPECT_FALSE(label(row.label)->isVisible());
+        channel::ChannelInputs texts;
+        for (const FieldRow<channel::ChannelInputs>& entry : channel::kChannelFields) {
+            texts.*entry.text = toCore(field(entry.control)->text());
+        }
+        const std::string designText = *texts.field(row.solveFor);
+        channel::UniformFlowCase values;
+        channel::ChannelView expected;
+        channel::calculateChannel(texts, row.solveFor, values, expected);
         calculate();
         EXPECT_TRUE(field(row.field)->isVisible());
         EXPECT_TRUE(field(row.field)->isEnabled());
         EXPECT_TRUE(label(row.label)->isVisible());
-        EXPECT_EQ(field(row.field)->text(), toQt(row.solvedText));
+        EXPECT_EQ(toCore(field(row.field)->text()), expected.solvedText.value());
         EXPECT_TRUE(label("Lblresult")->isVisible());
-        EXPECT_EQ(captionOf("Lblresult"), row.result);
+        EXPECT_EQ(captionOf("Lblresult"), expected.resultCaption.value());
         EXPECT_TRUE(label("Lblcriticaldepth")->isVisible());
-        EXPECT_EQ(captionOf("Lblcriticaldepth"), row.critical);
+        EXPECT_EQ(captionOf("Lblcriticaldepth"), expected.criticalDepthCaption.value());
         EXPECT_EQ(messageTexts(), std::vector<QString>{kInfo});
         EXPECT_EQ(shell.scripted.messages.front().title, QStringLiteral("提 示"));
         EXPECT_TRUE(button("Cmdsavefile")->isEnabled());
         // Put the design text back for the next row.
-        field(row.field)->setText(
-            QString::fromUtf8(std::string_view(row.field) == "Txtflow"          ? "2.7"
-                              : std::string_view(row.field) == "Txtdepth"       ? "0.511"
-                              : std::string_view(row.field) == "txtbottomslope" ? "0.002"
-                              : std::string_view(row.field) == "Txtroughness"   ? "0.025"
-                                                                                : "4.3"));
+        field(row.field)->setText(toQt(designText));
     }
 }
 
@@ -276,6 +279,23 @@ TEST_F(ChannelWindowTest, FailuresTakeTheErrorPathAndLeaveEarlierResults) {
         field("txtbottomslope")->setText(QStringLiteral("0.002"));
         field("Txtbottomwidth")->setText(QStringLiteral("4.3"));
     }
+}
+
+// A run that fails after hk shows what it reached: the solved value and the
+// critical-depth label, whose caption (waiting for v) is empty rather than
+// the earlier run's.
+TEST_F(ChannelWindowTest, FailureAfterTheCriticalDepthBlanksItsCaption) {
+    option("Optroughness")->click();
+    calculate();
+    ASSERT_FALSE(captionOf("Lblcriticaldepth").empty());
+    shell.scripted.clear();
+    type("Txtdepth", QStringLiteral("0"));
+    calculate();
+    EXPECT_EQ(messageTexts(), std::vector<QString>{kError});
+    EXPECT_TRUE(label("Lblcriticaldepth")->isVisible());
+    EXPECT_EQ(captionOf("Lblcriticaldepth"), "");
+    EXPECT_TRUE(label("Lblresult")->isVisible());
+    EXPECT_EQ(captionOf("Lblresult"), "糙率n＝" + toCore(field("Txtroughness")->text()));
 }
 
 // A slope typed beyond the number range must not stop the window: the slope

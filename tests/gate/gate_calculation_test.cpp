@@ -6,10 +6,12 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/calculation_error.h"
 #include "common/result_file.h"
 #include "tests/gate/gate_fixtures.h"
+#include "tests/support/result_labels.h"
 
 using namespace tavrune::gate;
 
@@ -34,6 +36,12 @@ TEST(GateCalculate, ResultLabelOverFixtureTables) {
         {"flat, free outflow", GateInputs{.tailwaterDepth = "0"}, GateType::Flat,
          "过闸流量Q=   "
          "22.365(m/s)\r\n流量系数μ＝0.565\r\n垂直收缩系数ε＝0.620\r\n淹没系数σ＝1.000"},
+        // c′ = (11 − 1)/20 = 0.5, θ = 60° (a table point: ε 0.74),
+        // μ = (0.97 − 0.27) − (0.56 − 0.27)·0.2 = 0.642, Q = 0.642·4·√98
+        {"radial, axle 11, free outflow", GateInputs{.tailwaterDepth = "0", .axleHeight = "11"},
+         GateType::Radial,
+         "过闸流量Q=   "
+         "25.422(m/s)\r\n流量系数μ＝0.642\r\n垂直收缩系数ε＝0.740\r\n淹没系数σ＝1.000"},
         {"radial default", GateInputs{}, GateType::Radial,
          "过闸流量Q=   "
          "17.114(m/s)\r\n流量系数μ＝0.654\r\n垂直收缩系数ε＝0.747\r\n淹没系数σ＝0.661"},
@@ -71,12 +79,13 @@ TEST(GateCalculate, ResultLabelOverFixtureTables) {
     for (const CalculateCase& c : cases) {
         SCOPED_TRACE(c.name);
         GateValues values;
+        GateView r;
         if (c.output == nullptr) {
-            EXPECT_THROW(calculateGate(c.texts, c.type, folder.path(), values), CalculationError);
+            EXPECT_THROW(calculateGate(c.texts, c.type, folder.path(), values, r),
+                         CalculationError);
             continue;
         }
-        GateView r;
-        ASSERT_NO_THROW(r = calculateGate(c.texts, c.type, folder.path(), values));
+        ASSERT_NO_THROW(calculateGate(c.texts, c.type, folder.path(), values, r));
         EXPECT_EQ(r.output, c.output);
     }
 }
@@ -95,7 +104,8 @@ TEST(GateCalculate, ReadsTheFieldsInTheWindowsOrder) {
     GateValues values;
     values.bayCount = 7;
     values.gateRadius = 99;
-    EXPECT_THROW(calculateGate(t, GateType::Flat, folder.path(), values), CalculationError);
+    GateView view;
+    EXPECT_THROW(calculateGate(t, GateType::Flat, folder.path(), values, view), CalculationError);
     EXPECT_EQ(values.bayWidth, 4.5f);
     EXPECT_EQ(values.axleHeight, 11.0f);
     EXPECT_EQ(values.gateOpening, 0.8f);
@@ -109,7 +119,8 @@ TEST(GateCalculate, AxleAndRadiusAreReadForAFlatGateToo) {
     ScratchFolder folder;
     folder.writeGateTables();
     GateValues values;
-    calculateGate(GateInputs{}, GateType::Flat, folder.path(), values);
+    GateView view;
+    calculateGate(GateInputs{}, GateType::Flat, folder.path(), values, view);
     EXPECT_EQ(values.axleHeight, 12.0f);
     EXPECT_EQ(values.gateRadius, 20.0f);
     EXPECT_EQ(values.bayCount, 1);
@@ -174,6 +185,22 @@ TEST(GateReport, LinesForTheGateChosenAtSave) {
                                      caption + "\r\n";
         EXPECT_EQ(bytes.str(), toGbk(expected));
     }
+}
+
+// lbloutput is shown with the result caption after a success; a failure
+// leaves it as it was.
+TEST(GateCalculate, ResultLabelOnlyAfterASuccess) {
+    ScratchFolder folder;
+    folder.writeGateTables();
+    GateValues values;
+    GateView view;
+    calculateGate(GateInputs{}, GateType::Flat, folder.path(), values, view);
+    EXPECT_EQ(testing::describeLabels(view.resultLabels(true)),
+              std::vector<std::string>{"lbloutput=" + gateResultCaption(view.discharge)});
+    GateView failed;
+    EXPECT_THROW(calculateGate(GateInputs{}, GateType::None, folder.path(), values, failed),
+                 CalculationError);
+    EXPECT_TRUE(failed.resultLabels(false).empty());
 }
 
 }  // namespace

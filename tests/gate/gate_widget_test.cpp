@@ -64,6 +64,27 @@ class GateWindowTest : public testing::WindowTest<GateWindow> {
         EXPECT_EQ(box.title, QStringLiteral("错误！"));
         EXPECT_EQ(box.icon, MessageIcon::Error);
     }
+    // What the calculation itself gives for the window's field texts and
+    // `gate` over the window's tables: the widget tests compare the window
+    // with it (the numbers are checked in gate_calculation_test).
+    struct Expected {
+        GateValues values;
+        GateView view;
+        std::string report(GateType chosenAtSave) const {
+            return testing::writtenBytes([&](ResultFileWriter& writer) {
+                writeGateReport(writer, values, chosenAtSave, view.output);
+            });
+        }
+    };
+    Expected expected(GateType gate) {
+        GateInputs texts;
+        for (const FieldRow<GateInputs>& row : kGateFields) {
+            texts.*row.text = toCore(get<QLineEdit>(row.control)->text());
+        }
+        Expected result;
+        calculateGate(texts, gate, folders.folders().parameter(), result.values, result.view);
+        return result;
+    }
     void expectOnlyInfo() {
         ASSERT_EQ(shell.scripted.messages.size(), 1u);
         const auto& box = shell.scripted.messages.front();
@@ -147,12 +168,9 @@ TEST_F(GateWindowTest, FlatGateCalculatesShowsAndSaves) {
     expectOnlyInfo();
     EXPECT_TRUE(saveEnabled());
     EXPECT_TRUE(outputShown());
-    EXPECT_EQ(
-        output(),
-        "过闸流量Q=   13.930(m/s)\r\n流量系数μ＝0.565\r\n垂直收缩系数ε＝0.620\r\n淹没系数σ＝0.623");
-    EXPECT_EQ(save(), crlfGbk({"闸前水头H＝5.0(m)", "闸门开启度e＝1.0(m)", "孔数n＝1(m)",
-                               "下游水深ht＝3.7(m)", "平板闸门", "过闸流量Q=   13.930(m/s)",
-                               "流量系数μ＝0.565", "垂直收缩系数ε＝0.620", "淹没系数σ＝0.623"}));
+    const Expected flat = expected(GateType::Flat);
+    EXPECT_EQ(output(), flat.view.output);
+    EXPECT_EQ(save(), flat.report(GateType::Flat));
     ASSERT_EQ(shell.scripted.saveDialogs.size(), 1u);
     EXPECT_EQ(shell.scripted.saveDialogs[0].title, QStringLiteral("保存计算结果"));
     EXPECT_EQ(shell.scripted.saveDialogs[0].proposedName, QStringLiteral("计算成果"));
@@ -165,23 +183,18 @@ TEST_F(GateWindowTest, SavedFileAfterSwitchingFromRadialToFlat) {
     type("txttailwaterdepth", "0");
     calculate();
     expectOnlyInfo();
-    // c′ = (11 − 1)/20 = 0.5, θ = 60° (a table point: ε 0.74),
-    // μ = (0.97 − 0.27) − (0.56 − 0.27)·0.2 = 0.642, Q = 0.642·4·√98
-    EXPECT_EQ(
-        output(),
-        "过闸流量Q=   25.422(m/s)\r\n流量系数μ＝0.642\r\n垂直收缩系数ε＝0.740\r\n淹没系数σ＝1.000");
-    const std::string label = output();
-    EXPECT_EQ(save("radial.txt"), crlfGbk({"闸前水头H＝5.0(m)", "闸门开启度e＝1.0(m)",
-                                           "孔数n＝1(m)", "下游水深ht＝0.0(m)", "弧形闸门",
-                                           "门轴高度c＝11.0(m)", "弧形闸门半径R=20.0(m)"}) +
-                                      toGbk(label + "\r\n"));
+    const Expected radial = expected(GateType::Radial);
+    EXPECT_EQ(output(), radial.view.output);
+    const std::string radialFile = save("radial.txt");
+    EXPECT_EQ(radialFile, radial.report(GateType::Radial));
+    EXPECT_NE(fromGbk(radialFile).find("弧形闸门\r\n门轴高度c＝11.0(m)\r\n"), std::string::npos);
     // Switching to the flat gate without calculating: the gate line follows the
     // option chosen now, the results stay those of the radial gate.
     choose("Optflat");
     type("txtdepth", "7");  // a changed field is not read until Calculate
-    EXPECT_EQ(save("flat.txt"), crlfGbk({"闸前水头H＝5.0(m)", "闸门开启度e＝1.0(m)", "孔数n＝1(m)",
-                                         "下游水深ht＝0.0(m)", "平板闸门"}) +
-                                    toGbk(label + "\r\n"));
+    const std::string flatFile = save("flat.txt");
+    EXPECT_EQ(flatFile, radial.report(GateType::Flat));
+    EXPECT_NE(fromGbk(flatFile).find("平板闸门\r\n"), std::string::npos);
 }
 
 TEST_F(GateWindowTest, BayCountRoundsHalfToEven) {
@@ -251,13 +264,16 @@ TEST_F(GateWindowTest, MissingTableTakesTheErrorPath) {
 }
 
 TEST_F(GateWindowTest, ShippedTables) {
-    folders.installShippedTables();
     choose("Optflat");
     calculate();
+    const std::string overFixtures = output();
+    shell.scripted.clear();
+    // Each Calculate reads the tables of the window's own 参数 folder.
+    folders.installShippedTables();
+    calculate();
     expectOnlyInfo();
-    EXPECT_EQ(
-        output(),
-        "过闸流量Q=   15.016(m/s)\r\n流量系数μ＝0.565\r\n垂直收缩系数ε＝0.620\r\n淹没系数σ＝0.671");
+    EXPECT_EQ(output(), expected(GateType::Flat).view.output);
+    EXPECT_NE(output(), overFixtures);
 }
 
 TEST_F(GateWindowTest, CancelledSaveWritesNothing) {

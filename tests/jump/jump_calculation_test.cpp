@@ -9,6 +9,7 @@
 
 #include "common/calculation_error.h"
 #include "common/result_file.h"
+#include "tests/support/result_labels.h"
 #include "tests/support/test_files.h"
 
 using namespace tavrune::jump;
@@ -88,7 +89,8 @@ TEST(JumpCalculation, ResultTextAndSavedLines) {
     for (const ReportCase& c : kReportCases) {
         SCOPED_TRACE(c.name);
         JumpValues values;
-        const JumpView display = calculateJump(c.texts, c.section, values);
+        JumpView display;
+        calculateJump(c.texts, c.section, values, display);
         EXPECT_EQ(display.resultText, c.resultText);
         EXPECT_EQ(joinResultParts(display.parts), c.resultText);
         EXPECT_EQ(reportBytes(c.section, values, display.resultText), crlfGbk(c.lines));
@@ -101,7 +103,8 @@ TEST(JumpCalculation, ReadsEveryFieldHiddenOnesIncluded) {
     texts.diffuseAngle = " 7 ";
     texts.sideSlope = "1.5";
     JumpValues values;
-    calculateJump(texts, JumpSection::Rectangular, values);
+    JumpView view;
+    calculateJump(texts, JumpSection::Rectangular, values, view);
     EXPECT_EQ(values.inletWidth, 2.5f);
     EXPECT_EQ(values.diffuseAngle, 7.0f);
     EXPECT_EQ(values.sideSlope, 1.5f);
@@ -114,7 +117,8 @@ TEST(JumpCalculation, ReadsEveryFieldHiddenOnesIncluded) {
 TEST(JumpCalculation, NoSectionLeavesTheResultDepth) {
     JumpValues values;
     values.resultDepth = 1.25f;
-    const JumpView display = calculateJump({}, JumpSection::None, values);
+    JumpView display;
+    calculateJump({}, JumpSection::None, values, display);
     EXPECT_EQ(values.resultDepth, 1.25f);
     EXPECT_EQ(display.resultText, "水深1.250(m)    临界水深0.000(m)    水跃长度.0(m)");
 }
@@ -143,12 +147,33 @@ TEST(JumpCalculation, FailureKeepsTheValuesAssignedBeforeIt) {
         values.discharge = -1.0f;
         values.resultDepth = 1.5f;
         values.outletWidth = 3.0f;
-        EXPECT_THROW(calculateJump(row.texts, row.section, values), CalculationError);
+        JumpView view;
+        EXPECT_THROW(calculateJump(row.texts, row.section, values, view), CalculationError);
         EXPECT_EQ(values.bottomWidth, row.bottomWidth);
         EXPECT_EQ(values.discharge, row.discharge);
         EXPECT_EQ(values.resultDepth, 1.5f);
         EXPECT_EQ(values.outletWidth, 3.0f);
     }
+}
+
+// Lbloutput: after a success its caption is the result text (as Save writes
+// it) and the window shows one part a line; a failure leaves it as it was.
+TEST(JumpCalculation, ResultLabelOnlyAfterASuccess) {
+    JumpValues values;
+    JumpView view;
+    calculateJump({}, JumpSection::Rectangular, values, view);
+    const ResultLabels shown = view.resultLabels(true);
+    EXPECT_EQ(testing::describeLabels(shown),
+              std::vector<std::string>{
+                  "Lbloutput=跃后水深1.952(m)    临界水深0.972(m)    水跃长度10.7(m)"});
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].windowText, "跃后水深1.952(m)\r\n临界水深0.972(m)\r\n水跃长度10.7(m)");
+
+    JumpView failed;
+    EXPECT_THROW(
+        calculateJump(fields("", "", "", "", "", ""), JumpSection::Rectangular, values, failed),
+        CalculationError);
+    EXPECT_TRUE(failed.resultLabels(false).empty());
 }
 
 }  // namespace

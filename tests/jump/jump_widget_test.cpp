@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringList>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,6 +38,35 @@ class JumpWindowTest : public testing::WindowTest<JumpWindow> {
     // Saves to a file in the results folder and returns its bytes.
     std::string save(const char* name = "jump.txt") { return saveInResults(name); }
     QString output() { return get<QLabel>("Lbloutput")->text(); }
+
+    // What the calculation itself gives for the window's field texts and
+    // `section`: the widget tests compare the window with it (the numbers are
+    // checked in jump_calculation_test and the golden files).
+    struct Expected {
+        JumpSection section;
+        JumpValues values;
+        JumpView view;
+        // The result label: one part a line.
+        QString shown() const {
+            QStringList lines;
+            for (const std::string& part : view.parts) lines << toQt(part);
+            return lines.join(QLatin1Char('\n'));
+        }
+        std::string report() const {
+            return testing::writtenBytes([&](ResultFileWriter& writer) {
+                writeJumpReport(writer, section, values, view.resultText);
+            });
+        }
+    };
+    Expected expected(JumpSection section) {
+        JumpInputs texts;
+        for (const FieldRow<JumpInputs>& row : kJumpFields) {
+            texts.*row.text = toCore(get<QLineEdit>(row.control)->text());
+        }
+        Expected result{section, {}, {}};
+        calculateJump(texts, section, result.values, result.view);
+        return result;
+    }
 };
 
 TEST_F(JumpWindowTest, OpensWithNoSectionChosen) {
@@ -135,39 +165,33 @@ TEST_F(JumpWindowTest, EachSectionArrangesTheFields) {
     }
 }
 
+// Each section's path: the typed texts reach the calculation, the label
+// shows its parts one a line, Save writes its report.
 TEST_F(JumpWindowTest, CalculateAndSaveEachSection) {
     struct Row {
         const char* name;
         const char* option;
+        JumpSection section;
         std::vector<std::pair<const char*, const char*>> typed;
-        QString shown;  // the result label, one part per line
-        std::vector<std::string> saved;
+        const char* firstPart;  // the side word of the result
     };
     const Row rows[] = {
-        {"rectangular defaults",
-         "Optorthogonjumping",
-         {},
-         QStringLiteral("跃后水深1.952(m)\n临界水深0.972(m)\n水跃长度10.7(m)"),
-         {"流量＝6.0(m^3/s)", "底宽＝2.0(m)", "共轭水深＝0.4(m)",
-          "跃后水深1.952(m)    临界水深0.972(m)    水跃长度10.7(m)"}},
+        {"rectangular defaults", "Optorthogonjumping", JumpSection::Rectangular, {}, "跃后水深"},
         {"rectangular back from 1.952",
          "Optorthogonjumping",
+         JumpSection::Rectangular,
          {{"Txtwaterdepth", "1.952"}},
-         QStringLiteral("跃前水深0.400(m)\n临界水深0.972(m)\n水跃长度10.7(m)"),
-         {"流量＝6.0(m^3/s)", "底宽＝2.0(m)", "共轭水深＝1.952(m)",
-          "跃前水深0.400(m)    临界水深0.972(m)    水跃长度10.7(m)"}},
+         "跃前水深"},
         {"trapezoidal defaults",
          "Opttrpezejumping",
+         JumpSection::Trapezoidal,
          {{"Txtwaterdepth", "0.4"}},
-         QStringLiteral("跃后水深1.485(m)\n临界水深0.839(m)\n水跃长度14.4(m)"),
-         {"流量＝6.0(m^3/s)", "底宽＝2.0(m)", "边坡系数m=1.0", "共轭水深＝0.4(m)",
-          "跃后水深1.485(m)    临界水深0.839(m)    水跃长度14.4(m)"}},
+         "跃后水深"},
         {"diffusing, inlet width 2, angle 5",
          "Optdiffusejumping",
+         JumpSection::Diffusing,
          {{"Txtinwidth", "2"}, {"Txtdiffuseangle", "5"}},
-         QStringLiteral("出口水深1.746(m)\n水跃长度8.8(m)"),
-         {"流量＝6.0(m^3/s)", "进口水深h＝0.4(m)", "进口底宽b1＝2.0(m)", "出口底宽b2＝3.5354(m)",
-          "扩散角＝5.0度", "出口水深1.746(m)    水跃长度8.8(m)"}},
+         "出口水深"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -176,9 +200,11 @@ TEST_F(JumpWindowTest, CalculateAndSaveEachSection) {
         calculate();
         EXPECT_TRUE(shell.scripted.messages.empty());  // no box after a success
         EXPECT_TRUE(get<QLabel>("Lbloutput")->isVisible());
-        EXPECT_EQ(output(), row.shown);
+        const Expected e = expected(row.section);
+        EXPECT_EQ(output(), e.shown());
+        EXPECT_TRUE(output().startsWith(QString::fromUtf8(row.firstPart))) << toCore(output());
         EXPECT_TRUE(saveEnabled());
-        EXPECT_EQ(save(), crlfGbk(row.saved));
+        EXPECT_EQ(save(), e.report());
         ASSERT_EQ(shell.scripted.saveDialogs.size(), 1u);
         EXPECT_EQ(shell.scripted.saveDialogs[0].title, QStringLiteral("保存计算结果"));
         EXPECT_EQ(shell.scripted.saveDialogs[0].proposedName, QStringLiteral("计算成果"));
@@ -190,17 +216,19 @@ TEST_F(JumpWindowTest, CalculateAndSaveEachSection) {
 TEST_F(JumpWindowTest, SaveWritesTheValuesOfTheLastCalculateNotTheFields) {
     choose("Optorthogonjumping");
     calculate();
+    const Expected calculated = expected(JumpSection::Rectangular);
     type("Txtflow", "8");
     type("Txtwaterdepth", "0.5");
-    EXPECT_EQ(save(), crlfGbk({"流量＝6.0(m^3/s)", "底宽＝2.0(m)", "共轭水深＝0.4(m)",
-                               "跃后水深1.952(m)    临界水深0.972(m)    水跃长度10.7(m)"}));
+    const std::string saved = save();
+    EXPECT_EQ(saved, calculated.report());
+    EXPECT_NE(saved, expected(JumpSection::Rectangular).report());
 }
 
 TEST_F(JumpWindowTest, CalculateWithNoSectionChosenSavesAnEmptyFile) {
     calculate();
     EXPECT_TRUE(shell.scripted.messages.empty());
     EXPECT_TRUE(get<QLabel>("Lbloutput")->isVisible());
-    EXPECT_EQ(output(), QStringLiteral("水深0.000(m)\n临界水深0.000(m)\n水跃长度.0(m)"));
+    EXPECT_EQ(output(), expected(JumpSection::None).shown());
     EXPECT_TRUE(saveEnabled());
     const std::filesystem::path file = folders.folders().results() / "empty.txt";
     {
@@ -264,12 +292,13 @@ TEST_F(JumpWindowTest, FailureRightAfterChoosingShowsTheErrorBoxAndEnablesSave) 
 TEST_F(JumpWindowTest, FailureAfterASuccessKeepsTheOldResultOnView) {
     choose("Optorthogonjumping");
     calculate();
+    const Expected earlier = expected(JumpSection::Rectangular);
     type("Txtbottomwidth", "0");
     calculate();
     ASSERT_EQ(shell.scripted.messages.size(), 1u);
     EXPECT_EQ(shell.scripted.messages[0].title, QStringLiteral("错误"));
     EXPECT_TRUE(get<QLabel>("Lbloutput")->isVisible());
-    EXPECT_EQ(output(), QStringLiteral("跃后水深1.952(m)\n临界水深0.972(m)\n水跃长度10.7(m)"));
+    EXPECT_EQ(output(), earlier.shown());
     EXPECT_TRUE(saveEnabled());
     // Save writes the values as the failing Calculate left them: every field
     // was read before the engine failed.

@@ -10,8 +10,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "common/result_file.h"
+#include "tests/support/result_labels.h"
 #include "tests/support/test_files.h"
 
 namespace tavrune::nonprismatic {
@@ -30,7 +32,8 @@ NonprismaticInputs exampleInputs() {
 
 std::string errorOf(const NonprismaticInputs& inputs) {
     try {
-        calculateNonprismatic(inputs);
+        NonprismaticView view;
+        calculateNonprismatic(inputs, view);
     } catch (const NonprismaticError& e) {
         return e.message;
     }
@@ -100,7 +103,8 @@ TEST(NonprismaticCalculation, EveryFaultIsWordedWithItsPlace) {
 TEST(NonprismaticCalculation, WarningsNameX) {
     NonprismaticInputs inputs = exampleInputs();
     inputs.field(Field::ControlDepth) = "0.5";
-    const NonprismaticView view = calculateNonprismatic(inputs);
+    NonprismaticView view;
+    calculateNonprismatic(inputs, view);
     ASSERT_FALSE(view.warnings.empty());
     EXPECT_EQ(view.warnings.front().rfind("x = 300 m: 控制水深 0.5000 m 小于临界水深 ", 0), 0u)
         << view.warnings.front();
@@ -145,7 +149,8 @@ TEST(NonprismaticCalculation, StationCsvRoundTrips) {
 TEST(NonprismaticCalculation, ResultFileHasTitleInputsAlignedTableAndWarnings) {
     NonprismaticInputs inputs = exampleInputs();
     inputs.field(Field::ControlDepth) = "0.5";
-    const NonprismaticView view = calculateNonprismatic(inputs);
+    NonprismaticView view;
+    calculateNonprismatic(inputs, view);
     const std::string bytes =
         testing::writtenBytes([&](ResultFileWriter& w) { writeNonprismaticReport(w, view); });
     const std::string text = fromGbk(bytes);
@@ -187,6 +192,26 @@ TEST(NonprismaticCalculation, ReplacingAFileKeepsTheOldOneOnFailure) {
     }
     EXPECT_EQ(leftovers, 0u);
     std::filesystem::remove_all(folder);
+}
+
+// lblWarnings: hidden without warnings; the first five, one a line, and a
+// count of the rest; not listed after a failure.
+TEST(NonprismaticCalculation, WarningLabel) {
+    NonprismaticView view;
+    calculateNonprismatic(exampleInputs(), view);
+    ASSERT_TRUE(view.warnings.empty());
+    EXPECT_EQ(testing::describeLabels(view.resultLabels(true)),
+              std::vector<std::string>{"lblWarnings hidden"});
+
+    view.warnings = {"一", "二"};
+    EXPECT_EQ(testing::describeLabels(view.resultLabels(true)),
+              std::vector<std::string>{"lblWarnings=警告: 一\r\n警告: 二"});
+    view.warnings = {"1", "2", "3", "4", "5", "6", "7"};
+    EXPECT_EQ(
+        testing::describeLabels(view.resultLabels(true)),
+        std::vector<std::string>{"lblWarnings=警告: 1\r\n警告: 2\r\n警告: 3\r\n警告: 4\r\n"
+                                 "警告: 5\r\n另有 2 条警告，见结果表的备注列和保存的结果文件"});
+    EXPECT_TRUE(view.resultLabels(false).empty());
 }
 
 }  // namespace

@@ -6,12 +6,14 @@
 
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/calculation_error.h"
 #include "common/result_file.h"
+#include "tests/support/result_labels.h"
 
 namespace tavrune::profile {
 namespace {
@@ -35,6 +37,7 @@ struct Outcome {
     Collected display;
     std::string bytes;  // the work file, GBK with CR LF
     bool failed = false;
+    bool workFileOpened = false;
 
     // The work file's lines in UTF-8, without their CR LF.
     std::vector<std::string> lines() const {
@@ -53,11 +56,16 @@ struct Outcome {
 Outcome calculate(const ProfileInputs& fields, std::optional<float> bedSlope = 0.0224f) {
     Outcome out;
     std::ostringstream file;
+    std::optional<ResultFileWriter> writer;
     try {
-        readProfileInputs(fields, bedSlope, out.values);
-        ResultFileWriter writer(file);
-        runProfile(out.values, writer, out.display);
-        writer.close();
+        calculateProfile(
+            fields, bedSlope,
+            [&]() -> ResultFileWriter& {
+                out.workFileOpened = true;
+                return writer.emplace(file);
+            },
+            out.values, out.display);
+        writer->close();
     } catch (const CalculationError&) {
         out.failed = true;
     }
@@ -68,12 +76,7 @@ Outcome calculate(const ProfileInputs& fields, std::optional<float> bedSlope = 0
 // The result labels after a run, as the window applies them and tavrune-cli
 // lists them: "name=caption" when shown, "name hidden" when hidden.
 std::vector<std::string> labelsAfter(const Outcome& out) {
-    std::vector<std::string> shown;
-    for (const ResultLabel& label : out.display.labels.resultLabels(!out.failed)) {
-        shown.push_back(std::string(label.control) +
-                        (label.shown ? "=" + label.caption : std::string(" hidden")));
-    }
-    return shown;
+    return testing::describeLabels(out.display.resultLabels(!out.failed));
 }
 
 TEST(ProfileResultLabels, FollowHowFarTheRunGot) {
@@ -216,6 +219,8 @@ TEST(ProfileInputCheck, InvalidInputsWriteNothing) {
         SCOPED_TRACE(c.name);
         const Outcome out = calculate(c.fields, c.bedSlope);
         EXPECT_TRUE(out.failed);
+        // The work file is not even opened: an earlier one stays as it was.
+        EXPECT_FALSE(out.workFileOpened);
         EXPECT_TRUE(out.bytes.empty());
         EXPECT_TRUE(out.display.steps.empty());
     }

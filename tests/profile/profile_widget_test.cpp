@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,45 @@ class ProfileWindowTest : public testing::WindowTest<ProfileWindow> {
 
     // Saves to 计算成果 in the application folder; returns the saved bytes.
     std::string save() { return saveAs(folders.folders().application / "计算成果"); }
+
+    // What the calculation itself gives for the window's field texts and bed
+    // slope: the list lines, the result labels and the work file (the widget
+    // tests compare the window with it; the numbers are checked in
+    // profile_calculation_test and the golden files).
+    struct Expected {
+        std::vector<std::string> list;
+        ResultLabels labels;
+        std::string workFile;
+    };
+    Expected expected() {
+        profile::ProfileInputs texts;
+        for (const FieldRow<profile::ProfileInputs>& row : profile::kProfileFields) {
+            texts.*row.text = toCore(field(row.control)->text());
+        }
+        struct Lines final : profile::ProfileView {
+            std::vector<std::string> lines;
+            void addListLine(std::string_view line) override { lines.emplace_back(line); }
+        } view;
+        std::ostringstream memory;
+        std::optional<ResultFileWriter> writer;
+        profile::ProfileValues values;
+        profile::calculateProfile(
+            texts, window->bedSlope(),
+            [&]() -> ResultFileWriter& { return writer.emplace(memory); }, values, view);
+        writer->close();
+        return {view.lines, view.resultLabels(true), memory.str()};
+    }
+    // The window shows the labels of `e`, each with its caption, and its list.
+    void expectShown(const Expected& e) {
+        for (const ResultLabel& shown : e.labels) {
+            SCOPED_TRACE(shown.control);
+            ASSERT_TRUE(shown.shown);
+            EXPECT_TRUE(label(shown.control)->isVisible());
+            EXPECT_EQ(captionOf(shown.control), shown.caption);
+        }
+        EXPECT_TRUE(list()->isVisible());
+        EXPECT_EQ(listLines(), e.list);
+    }
 
     // A key pressed in a control, as the keyboard delivers it.
     void press(QWidget* target, int key, const QString& text = QString(),
@@ -135,23 +176,13 @@ TEST_F(ProfileWindowTest, DefaultCalculationShowsResultsAndSaveCopiesTheWorkFile
     EXPECT_EQ(shell.scripted.messages[0].text, kInfo);
     EXPECT_EQ(shell.scripted.messages[0].title, QStringLiteral("提 示"));
 
-    EXPECT_EQ(captionOf("lblnormaldepth"), "正常水深h0＝0.911(m)");
-    EXPECT_EQ(captionOf("lblcriticaldepth"), "临界水深hk=1.817(m)");
-    EXPECT_EQ(captionOf("lbloutput"), "A2型降水曲线");
-    for (const char* shown : {"Lblmessage", "lblnormaldepth", "lblcriticaldepth", "lbloutput"}) {
-        EXPECT_TRUE(label(shown)->isVisible()) << shown;
-    }
-    EXPECT_TRUE(list()->isVisible());
+    const Expected e = expected();
+    ASSERT_EQ(e.labels.size(), 4u);  // Lblmessage, the two depths, the type
+    expectShown(e);
     EXPECT_TRUE(button("Cmdsavefile")->isEnabled());
 
-    const std::vector<std::string> lines = listLines();
-    ASSERT_EQ(lines.size(), 60u);
-    EXPECT_EQ(lines.front(), "   3.600             0.00             0.00");
-    EXPECT_EQ(lines[58], "以后可能是急变流或已接近");
-    EXPECT_EQ(lines[59], "正常水深，计算停止");
-
     const std::string work = readBytes(workFile());
-    EXPECT_EQ(work.rfind("\xC1\xF7\xC1\xBFQ=46.0m^3/s\r\n", 0), 0u) << "starts with 流量Q= in GBK";
+    EXPECT_EQ(work, e.workFile);
     const std::string saved = save();
     EXPECT_EQ(saved, work);
     EXPECT_EQ(std::filesystem::current_path(), folders.folders().results());
@@ -261,11 +292,13 @@ TEST_F(ProfileWindowTest, FailureDuringTheTableLeavesSaveDisabled) {
 TEST_F(ProfileWindowTest, FlowLengthStopEndsTheList) {
     setText("txtbottomslope", QStringLiteral("0"));
     calculate();
+    // The bed slope typed reaches the calculation: no normal depth.
     EXPECT_EQ(captionOf("lblnormaldepth"), "无正常水深");
-    EXPECT_EQ(captionOf("lbloutput"), "B0型降水曲线");
-    const std::vector<std::string> lines = listLines();
-    ASSERT_EQ(lines.size(), 79u);
-    EXPECT_EQ(lines.back(), "   5.911     -3.77 -10000.00");
+    const Expected e = expected();
+    expectShown(e);
+    // The flow-length row closes the list, without the stop lines.
+    EXPECT_NE(listLines().back(), "正常水深，计算停止");
+    EXPECT_EQ(readBytes(workFile()), e.workFile);
 }
 
 TEST_F(ProfileWindowTest, KeyFilterPassesDigitsPointAndBackspaceOnly) {

@@ -14,6 +14,7 @@
 
 #include "common/calculation_error.h"
 #include "common/result_file.h"
+#include "tests/support/result_labels.h"
 #include "tests/weir/weir_test_tables.h"
 
 using namespace tavrune::weir;
@@ -74,14 +75,16 @@ CalcRun run(const WeirInputs& texts, const WeirChoices& choices, const fs::path&
     CalcRun result;
     std::ostringstream memory;
     std::optional<ResultFileWriter> writer;
+    WeirView view;
     try {
-        result.label = calculateWeir(
+        calculateWeir(
             texts, choices, params,
             [&]() -> ResultFileWriter& {
                 result.workFileOpened = true;
                 return writer.emplace(memory);
             },
-            result.values);
+            result.values, view);
+        result.label = view.resultCaption.value_or("");
     } catch (const CalculationError&) {
         result.failed = true;
     }
@@ -354,6 +357,27 @@ TEST(WeirCalculation, ResultLabelWidth) {
         const std::string label = weirResultLabel(c.discharge, 1, 1, 0.32f);
         EXPECT_EQ(label.substr(0, label.find("\r\n")), c.firstLine) << c.name;
     }
+}
+
+// Lbloutput: shown with the label text after a success, hidden after a
+// failure.
+TEST(WeirCalculation, ResultLabelShownOnSuccessHiddenOnFailure) {
+    FixtureParameters params;
+    WeirValues values;
+    std::ostringstream memory;
+    std::optional<ResultFileWriter> writer;
+    const WorkFileOpener open = [&]() -> ResultFileWriter& { return writer.emplace(memory); };
+    WeirView view;
+    calculateWeir(freeFlow(), kRectangular, params.path(), open, values, view);
+    ASSERT_TRUE(view.resultCaption);
+    EXPECT_EQ(testing::describeLabels(view.resultLabels(true)),
+              std::vector<std::string>{"Lbloutput=" + *view.resultCaption});
+    WeirView failed;
+    EXPECT_THROW(calculateWeir(withText(freeFlow(), &WeirInputs::head, "1e400"), kRectangular,
+                               params.path(), open, values, failed),
+                 CalculationError);
+    EXPECT_EQ(testing::describeLabels(failed.resultLabels(false)),
+              std::vector<std::string>{"Lbloutput hidden"});
 }
 
 }  // namespace

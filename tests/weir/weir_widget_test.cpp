@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,30 @@ class WeirWindowTest : public testing::WindowTest<WeirWindow> {
     fs::path workFile() const { return folders.folders().results() / "宽顶堰流ls.txt"; }
     QLabel* output() { return get<QLabel>("Lbloutput"); }
     QPushButton* save() { return get<QPushButton>("Cmdsavefile"); }
+
+    // What the calculation itself gives for the window's field texts,
+    // `choices` and the window's table: the work file's bytes and the label
+    // (the widget tests compare the window with it; the numbers are checked in
+    // weir_calculation_test and the golden files).
+    struct Expected {
+        std::string workFile;
+        std::string label;
+    };
+    Expected expected(const WeirChoices& choices) {
+        WeirInputs texts;
+        for (const FieldRow<WeirInputs>& row : kWeirFields) {
+            texts.*row.text = toCore(field(row.control)->text());
+        }
+        std::ostringstream memory;
+        std::optional<ResultFileWriter> writer;
+        WeirValues values;
+        WeirView view;
+        calculateWeir(
+            texts, choices, folders.folders().parameter(),
+            [&]() -> ResultFileWriter& { return writer.emplace(memory); }, values, view);
+        writer->close();
+        return {memory.str(), view.resultCaption.value()};
+    }
 
     // The main example: free flow, rectangular piers, right-angled entrance.
     void enterMainExample() {
@@ -212,25 +238,11 @@ TEST_F(WeirWindowTest, MainExampleWritesTheWorkFileAndTheLabel) {
     EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Information);
     EXPECT_TRUE(save()->isEnabled());
     EXPECT_FALSE(output()->isHidden());
-    EXPECT_EQ(caption(output()),
-              "堰流流量Q=  137.466(m^3/s)\r\n侧收缩系数ε＝0.979\r\n淹没系数σ＝1.000\r\n"
-              "流量系数m=0.3314");
-    const std::vector<std::string> expected = {"堰上水头H＝3.0(m)",
-                                               "上游堰高P=4.0(m)",
-                                               "堰顶以上的下游水深hs=0.0(m)",
-                                               "堰流孔数n＝3(m)",
-                                               "每孔净宽b=6.0(m)",
-                                               "边墩头部及堰顶形状系数α0＝0.19",
-                                               "中墩头部及堰顶形状系数α0＝0.19",
-                                               "边墩厚度△＝0.8(m)",
-                                               "中墩厚度d=0.6(m)",
-                                               "上游渠道总宽度B0=20.8(m)",
-                                               "堰顶直角入口",
-                                               "流量系数m=0.3314",
-                                               "侧收缩系数ε＝0.9794",
-                                               "淹没系数σ＝1.0",
-                                               "流量Q=137.466m^3/s"};
-    EXPECT_EQ(workLines(workFile()), expected);
+    const Expected example = expected(
+        {SidePierShape::Rectangular, CentrePierShape::Rectangular, CrestEntrance::RightAngled});
+    EXPECT_EQ(caption(output()), example.label);
+    EXPECT_EQ(readBytes(workFile()), example.workFile);
+    EXPECT_EQ(workLines(workFile()).at(10), "堰顶直角入口");
     ASSERT_TRUE(window->values().flow.has_value());
     EXPECT_EQ(window->values().flow->passes, 5);
 }
@@ -245,22 +257,13 @@ TEST_F(WeirWindowTest, MainExampleWithTheShippedTable) {
 
 TEST_F(WeirWindowTest, CalculatingAtOnceGivesNoDischarge) {
     choose("Cmdcalculate");
-    const std::vector<std::string> lines = workLines(workFile());
-    const std::vector<std::string> expected = {"堰上水头H＝3.0(m)",
-                                               "上游堰高P=4.0(m)",
-                                               "堰顶以上的下游水深hs=2.5(m)",
-                                               "堰流孔数n＝3(m)",
-                                               "每孔净宽b=6.0(m)",
-                                               "边墩头部及堰顶形状系数α0＝0.19",
-                                               "中墩头部及堰顶形状系数α0＝0.1",
-                                               "边墩厚度△＝0.8(m)",
-                                               "中墩厚度d=0.6(m)",
-                                               "上游渠道总宽度B0=20.8(m)",
-                                               "流量系数m=0.0",
-                                               "侧收缩系数ε＝0.984",
-                                               "淹没系数σ＝0.8333",
-                                               "流量Q=0.000m^3/s"};
-    EXPECT_EQ(lines, expected);
+    // The window opens with rectangular side piers, no centre-pier shape and no
+    // entrance: m is 0, and so is the discharge.
+    const Expected atOnce =
+        expected({SidePierShape::Rectangular, CentrePierShape::Unset, CrestEntrance::Unset});
+    EXPECT_EQ(readBytes(workFile()), atOnce.workFile);
+    EXPECT_EQ(caption(output()), atOnce.label);
+    EXPECT_EQ(workLines(workFile()).back(), "流量Q=0.000m^3/s");
     EXPECT_TRUE(save()->isEnabled());
 }
 
