@@ -13,6 +13,7 @@
 #include "network/inp_reader.h"
 #include "network/inp_writer.h"
 #include "network/loop_solver.h"
+#include "network/network_picture.h"
 #include "network/network_report.h"
 #include "plot/network_figure.h"
 
@@ -34,79 +35,6 @@ std::vector<OptionSpec> networkOptions() {
         {"--accuracy", Kind::Field, "ACCURACY", "", {}},
         {"--trials", Kind::Field, "TRIALS", "", {}},
     };
-}
-
-// Litres per second in one unit of the network's flow unit.
-double litresPerSecond(network::FlowUnits units) {
-    using network::FlowUnits;
-    double perCfs = 1.0;
-    switch (units) {
-        case FlowUnits::CFS:
-            perCfs = 1.0;
-            break;
-        case FlowUnits::GPM:
-            perCfs = network::kGpmPerCfs;
-            break;
-        case FlowUnits::MGD:
-            perCfs = network::kMgdPerCfs;
-            break;
-        case FlowUnits::IMGD:
-            perCfs = network::kImgdPerCfs;
-            break;
-        case FlowUnits::AFD:
-            perCfs = network::kAfdPerCfs;
-            break;
-        case FlowUnits::LPS:
-            perCfs = network::kLpsPerCfs;
-            break;
-        case FlowUnits::LPM:
-            perCfs = network::kLpmPerCfs;
-            break;
-        case FlowUnits::MLD:
-            perCfs = network::kMldPerCfs;
-            break;
-        case FlowUnits::CMH:
-            perCfs = network::kCmhPerCfs;
-            break;
-        case FlowUnits::CMD:
-            perCfs = network::kCmdPerCfs;
-            break;
-        case FlowUnits::CMS:
-            perCfs = network::kCmsPerCfs;
-            break;
-    }
-    return network::kLpsPerCfs / perCfs;
-}
-
-// The plan of the solved network for --plot, in the figure's units (L/s, m,
-// m/s) whatever the file's units are; nodes without coordinates stand at 0, 0.
-plot::NetworkFigureInput networkFigureInput(const Network& net, const NetworkResults& results) {
-    const double metres = network::isSi(net.options.flowUnits) ? 1.0 : network::kMetresPerFoot;
-    const double lps = litresPerSecond(net.options.flowUnits);
-    plot::NetworkFigureInput input;
-    for (std::size_t k = 0; k < net.nodes.size(); ++k) {
-        const network::Node& node = net.nodes[k];
-        plot::NetworkNode shown{node.id, 0.0, 0.0, 0.0};
-        if (node.position) {
-            shown.x = node.position->x;
-            shown.y = node.position->y;
-        }
-        if (k < results.nodes.size()) {
-            shown.pressure = (results.nodes[k].head - node.elevation) * metres;
-        }
-        input.nodes.push_back(shown);
-    }
-    for (std::size_t k = 0; k < net.links.size(); ++k) {
-        const network::Link& link = net.links[k];
-        plot::NetworkLink shown{link.id, link.from, link.to, {}, 0.0, 0.0};
-        for (const network::Point& bend : link.vertices) shown.vertices.push_back({bend.x, bend.y});
-        if (k < results.links.size()) {
-            shown.flow = results.links[k].flow * lps;
-            shown.velocity = results.links[k].velocity * metres;
-        }
-        input.links.push_back(shown);
-    }
-    return input;
 }
 
 // The arguments without the input file, and the input file.
@@ -284,9 +212,9 @@ int runNetwork(const Args& args, std::ostream& out, std::ostream& err) {
         }
     }
     if (const auto& file = options->plotFile()) {
-        const auto plotError =
-            writePlot([&] { return plot::networkFigure(networkFigureInput(net, results)); },
-                      "network", *file);
+        const auto plotError = writePlot(
+            [&] { return plot::networkFigure(network::networkFigureInput(net, &results)); },
+            "network", *file);
         if (plotError) {
             err << *plotError << "\n";
             return 1;

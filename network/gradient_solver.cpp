@@ -44,7 +44,31 @@ bool isClosed(Status s) {
     return s <= Status::Closed;
 }
 
+// The status a pipe, a general-purpose valve or a control valve without a
+// setting starts from: closed when the file closes it, open otherwise.
+Status openOrClosed(InitialStatus status) {
+    return status == InitialStatus::Closed ? Status::Closed : Status::Open;
+}
+
 enum class Type { Pipe, CvPipe, Pump, Prv, Psv, Pbv, Fcv, Tcv, Gpv };
+
+Type valveType(ValveType type) {
+    switch (type) {
+        case ValveType::PRV:
+            return Type::Prv;
+        case ValveType::PSV:
+            return Type::Psv;
+        case ValveType::PBV:
+            return Type::Pbv;
+        case ValveType::FCV:
+            return Type::Fcv;
+        case ValveType::TCV:
+            return Type::Tcv;
+        case ValveType::GPV:
+            return Type::Gpv;
+    }
+    return Type::Tcv;
+}
 
 enum class PumpKind { Custom, PowerFunction, ConstantPower };
 
@@ -124,6 +148,13 @@ class Solver {
     void buildPattern();
 
     void headlossCoefficients();
+    // A link whose head loss is taken as linear in its flow with this
+    // gradient for the trial: kBig for a closed link (no flow), kSmall for
+    // one that offers no resistance.
+    void linearCoefficient(std::size_t i, double gradient) {
+        p_[i] = 1.0 / gradient;
+        y_[i] = flow_[i];
+    }
     void pipeCoefficient(int k);
     void pumpCoefficient(int k);
     void valveCoefficient(int k, double km);
@@ -315,7 +346,7 @@ void Solver::setUp() {
                 pipe_[i] = pipeCoefficients(o, link);
                 diameter_[i] = link.diameter / u_.diameter;
                 km_[i] = pipe_[i].km;
-                status_[i] = link.status == InitialStatus::Closed ? Status::Closed : Status::Open;
+                status_[i] = openOrClosed(link.status);
                 initialFlow = kPi * diameter_[i] * diameter_[i] / 4.0;
                 break;
             }
@@ -405,26 +436,7 @@ void Solver::setUp() {
                 continue;
             }
             case LinkKind::Valve: {
-                switch (link.valveType) {
-                    case ValveType::PRV:
-                        type_[i] = Type::Prv;
-                        break;
-                    case ValveType::PSV:
-                        type_[i] = Type::Psv;
-                        break;
-                    case ValveType::PBV:
-                        type_[i] = Type::Pbv;
-                        break;
-                    case ValveType::FCV:
-                        type_[i] = Type::Fcv;
-                        break;
-                    case ValveType::TCV:
-                        type_[i] = Type::Tcv;
-                        break;
-                    case ValveType::GPV:
-                        type_[i] = Type::Gpv;
-                        break;
-                }
+                type_[i] = valveType(link.valveType);
                 diameter_[i] = link.diameter / u_.diameter;
                 const double d2 = diameter_[i] * diameter_[i];
                 km_[i] = 0.02517 * link.minorLoss / d2 / d2;
@@ -442,14 +454,12 @@ void Solver::setUp() {
                         break;
                 }
                 if (type_[i] == Type::Gpv) {
-                    status_[i] =
-                        link.status == InitialStatus::Closed ? Status::Closed : Status::Open;
+                    status_[i] = openOrClosed(link.status);
                 } else if (link.status == InitialStatus::Active) {
                     status_[i] = Status::Active;
                     setting_[i] = setting;
                 } else {
-                    status_[i] =
-                        link.status == InitialStatus::Closed ? Status::Closed : Status::Open;
+                    status_[i] = openOrClosed(link.status);
                     setting_[i] = kMissing;
                 }
                 initialFlow = kPi * d2 / 4.0;
@@ -524,8 +534,7 @@ void Solver::buildPattern() {
 void Solver::pipeCoefficient(int k) {
     const auto i = static_cast<std::size_t>(k);
     if (isClosed(status_[i])) {
-        p_[i] = 1.0 / kBig;
-        y_[i] = flow_[i];
+        linearCoefficient(i, kBig);
         return;
     }
     const HeadlossGradient h = pipeHeadloss(pipe_[i], flow_[i], rqtol_);
@@ -562,8 +571,7 @@ void Solver::pumpCoefficient(int k) {
     const auto i = static_cast<std::size_t>(k);
     const double setting = setting_[i];
     if (isClosed(status_[i]) || setting == 0.0) {
-        p_[i] = 1.0 / kBig;
-        y_[i] = flow_[i];
+        linearCoefficient(i, kBig);
         return;
     }
     const double q = std::fabs(flow_[i]);
@@ -585,13 +593,11 @@ void Solver::pumpCoefficient(int k) {
         if (pump.kind == PumpKind::ConstantPower) {
             hgrad = -r / q / q;
             if (hgrad > kBig) {
-                p_[i] = 1.0 / kBig;
-                y_[i] = flow_[i];
+                linearCoefficient(i, kBig);
                 return;
             }
             if (hgrad < kSmall) {
-                p_[i] = 1.0 / kSmall;
-                y_[i] = flow_[i];
+                linearCoefficient(i, kSmall);
                 return;
             }
             hloss = r / flow_[i];
@@ -617,8 +623,7 @@ void Solver::valveCoefficient(int k, double km) {
     const auto i = static_cast<std::size_t>(k);
     const double flow = flow_[i];
     if (isClosed(status_[i])) {
-        p_[i] = 1.0 / kBig;
-        y_[i] = flow;
+        linearCoefficient(i, kBig);
         return;
     }
     if (km > 0.0) {
@@ -634,8 +639,7 @@ void Solver::valveCoefficient(int k, double km) {
         p_[i] = 1.0 / hgrad;
         y_[i] = hloss / hgrad;
     } else {
-        p_[i] = 1.0 / kSmall;
-        y_[i] = flow;
+        linearCoefficient(i, kSmall);
     }
 }
 
@@ -777,50 +781,42 @@ void Solver::matrixCoefficients() {
         if ((t != Type::Prv && t != Type::Psv && t != Type::Fcv) || setting_[i] == kMissing) {
             continue;
         }
+        if (status_[i] != Status::Active) {
+            valveMatrixAsLink(k);
+            continue;
+        }
         const int n1 = from_[i], n2 = to_[i];
         const auto j1 = static_cast<std::size_t>(n1), j2 = static_cast<std::size_t>(n2);
         if (t == Type::Prv) {
-            if (status_[i] == Status::Active) {
-                // Downstream head forced to the setting; flow balances node n2.
-                const double hset = elevation_[j2] + setting_[i];
-                p_[i] = 0.0;
-                y_[i] = flow_[i] + excess_[j2];
-                addF(n2, hset * kBig);
-                addDiagonal(n2, kBig);
-                if (excess_[j2] < 0.0) addF(n1, excess_[j2]);
-            } else {
-                valveMatrixAsLink(k);
-            }
+            // Downstream head forced to the setting; flow balances node n2.
+            const double hset = elevation_[j2] + setting_[i];
+            p_[i] = 0.0;
+            y_[i] = flow_[i] + excess_[j2];
+            addF(n2, hset * kBig);
+            addDiagonal(n2, kBig);
+            if (excess_[j2] < 0.0) addF(n1, excess_[j2]);
         } else if (t == Type::Psv) {
-            if (status_[i] == Status::Active) {
-                // Upstream head forced to the setting; flow balances node n1.
-                const double hset = elevation_[j1] + setting_[i];
-                p_[i] = 0.0;
-                y_[i] = flow_[i] - excess_[j1];
-                addF(n1, hset * kBig);
-                addDiagonal(n1, kBig);
-                if (excess_[j1] > 0.0) addF(n2, excess_[j1]);
-                addOffDiagonal(k, -1.0 / kBig);
-                addDiagonal(n2, 1.0 / kBig);
-            } else {
-                valveMatrixAsLink(k);
-            }
+            // Upstream head forced to the setting; flow balances node n1.
+            const double hset = elevation_[j1] + setting_[i];
+            p_[i] = 0.0;
+            y_[i] = flow_[i] - excess_[j1];
+            addF(n1, hset * kBig);
+            addDiagonal(n1, kBig);
+            if (excess_[j1] > 0.0) addF(n2, excess_[j1]);
+            addOffDiagonal(k, -1.0 / kBig);
+            addDiagonal(n2, 1.0 / kBig);
         } else {
-            if (status_[i] == Status::Active) {
-                // The set flow leaves n1 and enters n2 as fixed demands.
-                const double q = setting_[i];
-                excess_[j1] -= q;
-                excess_[j2] += q;
-                y_[i] = flow_[i] - q;
-                addF(n1, -q);
-                addF(n2, q);
-                p_[i] = 1.0 / kBig;
-                addOffDiagonal(k, -p_[i]);
-                addDiagonal(n1, p_[i]);
-                addDiagonal(n2, p_[i]);
-            } else {
-                valveMatrixAsLink(k);
-            }
+            // The set flow leaves n1 and enters n2 as fixed demands.
+            const double q = setting_[i];
+            excess_[j1] -= q;
+            excess_[j2] += q;
+            y_[i] = flow_[i] - q;
+            addF(n1, -q);
+            addF(n2, q);
+            p_[i] = 1.0 / kBig;
+            addOffDiagonal(k, -p_[i]);
+            addDiagonal(n1, p_[i]);
+            addDiagonal(n2, p_[i]);
         }
     }
 }

@@ -33,23 +33,7 @@ std::string field(const std::string& id) {
 
 class Out {
   public:
-    // Fields padded to `width` columns, then the comment.
-    Out& row(std::initializer_list<std::string> fields, const std::string& comment = {}) {
-        std::string line = " ";
-        for (const std::string& f : fields) {
-            line += f;
-            const std::size_t pad = f.size() < 16 ? 16 - f.size() : 1;
-            line.append(pad, ' ');
-        }
-        // The padding after the last field goes; a comment is kept whole,
-        // blanks at its end too.
-        if (comment.empty()) {
-            while (!line.empty() && line.back() == ' ') line.pop_back();
-        } else {
-            line += ";" + comment;
-        }
-        return text(line);
-    }
+    // Fields padded to 16 columns, then the comment.
     Out& row(const std::vector<std::string>& fields, const std::string& comment = {}) {
         std::string line = " ";
         for (const std::string& f : fields) {
@@ -75,6 +59,8 @@ class Out {
         if (!out_.empty()) text("");
         return text(name);
     }
+    // A section with its line of column names.
+    Out& section(const char* name, const char* columns) { return section(name).text(columns); }
     std::string str() const { return out_; }
 
   private:
@@ -103,15 +89,28 @@ std::string formatInp(const Network& net) {
     const auto nodeId = [&](int index) {
         return field(net.nodes[static_cast<std::size_t>(index)].id);
     };
+    // Each section of nodes or links lists those of one kind, in file order.
+    const auto eachNode = [&](NodeKind kind, const auto& write) {
+        for (const Node& n : net.nodes) {
+            if (n.kind == kind) write(n);
+        }
+    };
+    const auto eachLink = [&](LinkKind kind, const auto& write) {
+        for (const Link& l : net.links) {
+            if (l.kind == kind) write(l);
+        }
+    };
+    // A link's row begins with its ID and its two nodes.
+    const auto linkFields = [&](const Link& l) {
+        return std::vector<std::string>{field(l.id), nodeId(l.from), nodeId(l.to)};
+    };
 
     out.section("[TITLE]");
     for (const std::string& line : net.title) out.text(line);
 
-    out.section("[JUNCTIONS]");
-    out.text(";ID              Elev            Demand          Pattern");
+    out.section("[JUNCTIONS]", ";ID              Elev            Demand          Pattern");
     bool needDemands = false;
-    for (const Node& n : net.nodes) {
-        if (n.kind != NodeKind::Junction) continue;
+    eachNode(NodeKind::Junction, [&](const Node& n) {
         const Demand first = n.demands.empty() ? Demand{} : n.demands.front();
         std::vector<std::string> fields{field(n.id), num(n.elevation), num(first.base)};
         if (first.pattern >= 0) fields.push_back(patternId(first.pattern));
@@ -119,23 +118,19 @@ std::string formatInp(const Network& net) {
         if (n.demands.size() > 1 || (!n.demands.empty() && !first.category.empty())) {
             needDemands = true;
         }
-    }
+    });
 
-    out.section("[RESERVOIRS]");
-    out.text(";ID              Head            Pattern");
-    for (const Node& n : net.nodes) {
-        if (n.kind != NodeKind::Reservoir) continue;
+    out.section("[RESERVOIRS]", ";ID              Head            Pattern");
+    eachNode(NodeKind::Reservoir, [&](const Node& n) {
         std::vector<std::string> fields{field(n.id), num(n.elevation)};
         if (n.headPattern >= 0) fields.push_back(patternId(n.headPattern));
         out.row(fields, n.comment);
-    }
+    });
 
-    out.section("[TANKS]");
-    out.text(
-        ";ID              Elevation       InitLevel       MinLevel        MaxLevel        "
-        "Diameter        MinVol          VolCurve        Overflow");
-    for (const Node& n : net.nodes) {
-        if (n.kind != NodeKind::Tank) continue;
+    out.section("[TANKS]",
+                ";ID              Elevation       InitLevel       MinLevel        MaxLevel        "
+                "Diameter        MinVol          VolCurve        Overflow");
+    eachNode(NodeKind::Tank, [&](const Node& n) {
         std::vector<std::string> fields{
             field(n.id),         num(n.elevation), num(n.initialLevel), num(n.minimumLevel),
             num(n.maximumLevel), num(n.diameter),  num(n.minimumVolume)};
@@ -146,25 +141,21 @@ std::string formatInp(const Network& net) {
         }
         if (n.canOverflow) fields.push_back("Yes");
         out.row(fields, n.comment);
-    }
+    });
 
-    out.section("[PIPES]");
-    out.text(
-        ";ID              Node1           Node2           Length          Diameter        "
-        "Roughness       MinorLoss       Status");
-    for (const Link& l : net.links) {
-        if (l.kind != LinkKind::Pipe) continue;
-        const std::string status = l.checkValve ? "CV" : statusWord(l.status);
-        out.row({field(l.id), nodeId(l.from), nodeId(l.to), num(l.length), num(l.diameter),
-                 num(l.roughness), num(l.minorLoss), status},
-                l.comment);
-    }
+    out.section("[PIPES]",
+                ";ID              Node1           Node2           Length          Diameter        "
+                "Roughness       MinorLoss       Status");
+    eachLink(LinkKind::Pipe, [&](const Link& l) {
+        std::vector<std::string> fields = linkFields(l);
+        fields.insert(fields.end(), {num(l.length), num(l.diameter), num(l.roughness),
+                                     num(l.minorLoss), l.checkValve ? "CV" : statusWord(l.status)});
+        out.row(fields, l.comment);
+    });
 
-    out.section("[PUMPS]");
-    out.text(";ID              Node1           Node2           Parameters");
-    for (const Link& l : net.links) {
-        if (l.kind != LinkKind::Pump) continue;
-        std::vector<std::string> fields{field(l.id), nodeId(l.from), nodeId(l.to)};
+    out.section("[PUMPS]", ";ID              Node1           Node2           Parameters");
+    eachLink(LinkKind::Pump, [&](const Link& l) {
+        std::vector<std::string> fields = linkFields(l);
         if (l.headCurve >= 0) {
             fields.push_back("HEAD");
             fields.push_back(field(net.curves[static_cast<std::size_t>(l.headCurve)].id));
@@ -181,55 +172,48 @@ std::string formatInp(const Network& net) {
             fields.push_back(patternId(l.speedPattern));
         }
         out.row(fields, l.comment);
-    }
+    });
 
-    out.section("[VALVES]");
-    out.text(
-        ";ID              Node1           Node2           Diameter        Type            "
-        "Setting         MinorLoss");
-    for (const Link& l : net.links) {
-        if (l.kind != LinkKind::Valve) continue;
+    out.section("[VALVES]",
+                ";ID              Node1           Node2           Diameter        Type            "
+                "Setting         MinorLoss");
+    eachLink(LinkKind::Valve, [&](const Link& l) {
         const std::string setting =
             l.valveType == ValveType::GPV && l.lossCurve >= 0
                 ? field(net.curves[static_cast<std::size_t>(l.lossCurve)].id)
                 : num(l.setting);
-        out.row({field(l.id), nodeId(l.from), nodeId(l.to), num(l.diameter),
-                 valveTypeWord(l.valveType), setting, num(l.minorLoss)},
-                l.comment);
-    }
+        std::vector<std::string> fields = linkFields(l);
+        fields.insert(fields.end(),
+                      {num(l.diameter), valveTypeWord(l.valveType), setting, num(l.minorLoss)});
+        out.row(fields, l.comment);
+    });
 
     if (needDemands) {
-        out.section("[DEMANDS]");
-        out.text(";Junction        Demand          Pattern         Category");
-        for (const Node& n : net.nodes) {
-            if (n.kind != NodeKind::Junction) continue;
+        out.section("[DEMANDS]", ";Junction        Demand          Pattern         Category");
+        eachNode(NodeKind::Junction, [&](const Node& n) {
             if (!(n.demands.size() > 1 ||
                   (!n.demands.empty() && !n.demands.front().category.empty()))) {
-                continue;
+                return;
             }
             for (const Demand& d : n.demands) {
                 std::vector<std::string> fields{field(n.id), num(d.base)};
                 if (d.pattern >= 0) fields.push_back(patternId(d.pattern));
                 out.row(fields, d.category);
             }
-        }
+        });
     }
 
-    out.section("[EMITTERS]");
-    out.text(";Junction        Coefficient");
-    for (const Node& n : net.nodes) {
-        if (n.kind == NodeKind::Junction && n.emitterCoefficient > 0.0) {
-            out.row({field(n.id), num(n.emitterCoefficient)});
-        }
-    }
+    out.section("[EMITTERS]", ";Junction        Coefficient");
+    eachNode(NodeKind::Junction, [&](const Node& n) {
+        if (n.emitterCoefficient > 0.0) out.row({field(n.id), num(n.emitterCoefficient)});
+    });
 
-    out.section("[STATUS]");
-    out.text(";ID              Status/Setting");
+    // Statuses the sections above cannot hold: a closed pump or general-purpose
+    // valve, and a control valve fixed open or closed.
+    out.section("[STATUS]", ";ID              Status/Setting");
     for (const Link& l : net.links) {
-        if (l.kind == LinkKind::Pump && l.status == InitialStatus::Closed) {
-            out.row({field(l.id), "Closed"});
-        } else if (l.kind == LinkKind::Valve && l.valveType == ValveType::GPV &&
-                   l.status == InitialStatus::Closed) {
+        const bool gpv = l.kind == LinkKind::Valve && l.valveType == ValveType::GPV;
+        if ((l.kind == LinkKind::Pump || gpv) && l.status == InitialStatus::Closed) {
             out.row({field(l.id), "Closed"});
         } else if (l.kind == LinkKind::Valve && l.valveType != ValveType::GPV &&
                    l.status != InitialStatus::Active) {
@@ -237,8 +221,7 @@ std::string formatInp(const Network& net) {
         }
     }
 
-    out.section("[PATTERNS]");
-    out.text(";ID              Multipliers");
+    out.section("[PATTERNS]", ";ID              Multipliers");
     for (const Pattern& p : net.patterns) {
         for (std::size_t i = 0; i < p.factors.size(); i += 6) {
             std::vector<std::string> fields{field(p.id)};
@@ -249,8 +232,7 @@ std::string formatInp(const Network& net) {
         }
     }
 
-    out.section("[CURVES]");
-    out.text(";ID              X-Value         Y-Value");
+    out.section("[CURVES]", ";ID              X-Value         Y-Value");
     for (const Curve& c : net.curves) {
         switch (c.kind) {
             case CurveKind::Pump:
@@ -300,14 +282,12 @@ std::string formatInp(const Network& net) {
     out.row({"Emitter Exponent", num(o.emitterExponent)});
     for (const std::string& line : o.otherLines) out.text(line);
 
-    out.section("[COORDINATES]");
-    out.text(";Node            X-Coord         Y-Coord");
+    out.section("[COORDINATES]", ";Node            X-Coord         Y-Coord");
     for (const Node& n : net.nodes) {
         if (n.position) out.row({field(n.id), num(n.position->x), num(n.position->y)});
     }
 
-    out.section("[VERTICES]");
-    out.text(";Link            X-Coord         Y-Coord");
+    out.section("[VERTICES]", ";Link            X-Coord         Y-Coord");
     for (const Link& l : net.links) {
         for (const Point& p : l.vertices) out.row({field(l.id), num(p.x), num(p.y)});
     }

@@ -14,6 +14,16 @@ constexpr int kKindColumn = 34;  // IDs are at most 31 bytes (GBK)
 constexpr int kFirstValueColumn = 42;
 constexpr int kValueWidth = 14;
 
+// A caption right-aligned in a value column (captions may hold Chinese: the
+// writer counts GBK bytes, so pad by the GBK width).
+void caption(ResultFileWriter& writer, const std::string& text, int width) {
+    const int bytes = static_cast<int>(toGbk(text).size());
+    writer.text(std::string(static_cast<std::size_t>(bytes < width ? width - bytes : 1), ' '));
+    writer.text(text);
+}
+
+}  // namespace
+
 int flowDecimals(FlowUnits units) {
     switch (units) {
         case FlowUnits::CFS:
@@ -49,16 +59,6 @@ const char* linkKindCaption(const Link& link) {
     }
     return "管道";
 }
-
-// A caption right-aligned in a value column (captions may hold Chinese: the
-// writer counts GBK bytes, so pad by the GBK width).
-void caption(ResultFileWriter& writer, const std::string& text, int width) {
-    const int bytes = static_cast<int>(toGbk(text).size());
-    writer.text(std::string(static_cast<std::size_t>(bytes < width ? width - bytes : 1), ' '));
-    writer.text(text);
-}
-
-}  // namespace
 
 const char* linkStateWord(LinkState state) {
     switch (state) {

@@ -21,6 +21,15 @@ struct ReportHeading {
     std::string method;  // "全局梯度法（Todini–Pilati）", "环路校正法（哈代-克罗斯）"
 };
 
+// Decimals of a flow in the result file and the window's tables: five for the
+// large units (CFS, CMS, MGD, IMGD), three for the others.
+int flowDecimals(FlowUnits units);
+
+// The Chinese name of a node's kind (节点, 水库, 水池) and of a link's (管道,
+// 止回管, 水泵, or the valve's type word), as the tables and the file show them.
+const char* nodeKindCaption(NodeKind kind);
+const char* linkKindCaption(const Link& link);
+
 // "open", "closed", "active" (the JSON words) and their Chinese captions.
 const char* linkStateWord(LinkState state);
 const char* linkStateCaption(LinkState state);

@@ -18,45 +18,9 @@ QString fixed(double value, int decimals) {
     return QString::number(value, 'f', decimals);
 }
 
-int flowDecimals(FlowUnits units) {
-    switch (units) {
-        case FlowUnits::CFS:
-        case FlowUnits::CMS:
-        case FlowUnits::MGD:
-        case FlowUnits::IMGD:
-            return 5;
-        default:
-            return 3;
-    }
-}
-
 // A number shown with as many digits as it needs (input values).
 QString shortestText(double value) {
     return QString::number(value, 'g', 12);
-}
-
-const char* nodeKindCaption(NodeKind kind) {
-    switch (kind) {
-        case NodeKind::Junction:
-            return "节点";
-        case NodeKind::Reservoir:
-            return "水库";
-        case NodeKind::Tank:
-            return "水池";
-    }
-    return "节点";
-}
-
-QString linkKindCaption(const Link& link) {
-    switch (link.kind) {
-        case LinkKind::Pipe:
-            return link.checkValve ? QStringLiteral("止回管") : QStringLiteral("管道");
-        case LinkKind::Pump:
-            return QStringLiteral("水泵");
-        case LinkKind::Valve:
-            return QString::fromLatin1(valveTypeWord(link.valveType));
-    }
-    return QStringLiteral("管道");
 }
 
 QString statusCaption(InitialStatus status) {
@@ -296,7 +260,7 @@ QVariant LinkTableModel::data(const QModelIndex& index, int role) const {
             case Id:
                 return qs(link.id);
             case Kind:
-                return linkKindCaption(link);
+                return QString::fromUtf8(linkKindCaption(link));
             case From:
                 return nodeId(link.from);
             case To:
@@ -326,7 +290,7 @@ QVariant LinkTableModel::data(const QModelIndex& index, int role) const {
         case Id:
             return qs(link.id);
         case Kind:
-            return linkKindCaption(link);
+            return QString::fromUtf8(linkKindCaption(link));
         case From:
             return nodeId(link.from);
         case To:

@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <cmath>
 #include <sstream>
 
 #include "common/folders.h"
@@ -24,9 +25,11 @@
 #include "network/gradient_solver.h"
 #include "network/inp_reader.h"
 #include "network/inp_writer.h"
-#include "network/network_plan.h"
+#include "network/network_picture.h"
 #include "network/network_report.h"
 #include "network/network_tables.h"
+#include "plot/network_figure.h"
+#include "plot/picture_window.h"
 #include "shell/controls.h"
 #include "shell/dialogs.h"
 #include "shell/qt_text.h"
@@ -43,6 +46,21 @@ const char kExampleFile[] = "两环管网.inp";
 
 // Lines of the table of passes shown at most (the result file has them all).
 constexpr int kShownPassLines = 20000;
+
+// How near a click must be to a node, or to a pipe, to pick it (pixels).
+constexpr double kPickNodePixels = 8.0;
+constexpr double kPickLinkPixels = 6.0;
+
+double distanceToSegment(QPointF p, QPointF a, QPointF b) {
+    const QPointF d = b - a;
+    const double length2 = d.x() * d.x() + d.y() * d.y();
+    double t = 0.0;
+    if (length2 > 0.0) {
+        t = std::clamp(((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / length2, 0.0, 1.0);
+    }
+    const QPointF q = a + t * d - p;
+    return std::hypot(q.x(), q.y());
+}
 
 QTableView* makeTable(QWidget* parent, const char* name, QSortFilterProxyModel* proxy,
                       int columnWidth) {
@@ -80,7 +98,8 @@ QString passLine(int pass, const std::string& loop, const network::LoopPassRow& 
 NetworkWindow::NetworkWindow(Shell& shell, QWidget* parent)
     : CalculatorFrame(shell,
                       FrameSettings{.objectName = QStringLiteral("环状管网"),
-                                    .caption = QStringLiteral("环状管网水力计算")},
+                                    .caption = QStringLiteral("环状管网水力计算"),
+                                    .pictureName = QStringLiteral("Cmdpicture")},
                       parent) {
     // Resizable, unlike the other calculators.
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
@@ -98,11 +117,13 @@ NetworkWindow::NetworkWindow(Shell& shell, QWidget* parent)
     open_ = button("Cmdopen", "打 开");
     saveAs_ = button("Cmdsaveas", "另存为");
     saveAs_->setEnabled(false);
-    // The column: stretch, Calculate, Save, Return, End (each with a gap).
-    buttonColumn()->insertWidget(1, open_);
-    buttonColumn()->insertSpacing(2, 8);
-    buttonColumn()->insertWidget(7, saveAs_);
-    buttonColumn()->insertSpacing(8, 8);
+    // Open before Calculate, Save As after Save (each with a gap).
+    const int calculateAt = buttonColumn()->indexOf(calculateButton());
+    buttonColumn()->insertWidget(calculateAt, open_);
+    buttonColumn()->insertSpacing(calculateAt + 1, 8);
+    const int returnAt = buttonColumn()->indexOf(returnButton());
+    buttonColumn()->insertWidget(returnAt, saveAs_);
+    buttonColumn()->insertSpacing(returnAt + 1, 8);
 
     // The file, the method and the progress note.
     QLabel* fileCaption = makeLabel(area, "lblfile", "管网文件:");
@@ -159,7 +180,7 @@ NetworkWindow::NetworkWindow(Shell& shell, QWidget* parent)
 
     auto* planBox = new QWidget(area);
     planBox->setObjectName(QStringLiteral("planbox"));
-    plan_ = new network::NetworkPlan(network_, results_, planBox);
+    plan_ = new plot::FigureCanvas(plot::Figure{}, planBox);
     plan_->setObjectName(QStringLiteral("picnetwork"));
     QLabel* planCaption =
         makeLabel(planBox, "lblplan", "管网图(&P)（滚轮缩放，拖动平移，双击复原，单击选中）:");
@@ -219,19 +240,19 @@ NetworkWindow::NetworkWindow(Shell& shell, QWidget* parent)
                 [this](const QString& message) { showError(toCore(message)); });
         connect(model, &network::NetworkTableModel::networkEdited, this, [this] { dropResults(); });
     }
-    connect(plan_, &network::NetworkPlan::nodeClicked, this, [this](int n) { selectNodeRow(n); });
-    connect(plan_, &network::NetworkPlan::linkClicked, this, [this](int k) { selectLinkRow(k); });
+    connect(plan_, &plot::FigureCanvas::clicked, this, [this](QPointF at) { pickOnPlan(at); });
     connect(nodeTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid()) plan_->selectNode(nodeProxy_->mapToSource(current).row());
+                if (current.isValid()) markNode(nodeProxy_->mapToSource(current).row());
             });
     connect(linkTable_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) {
-                if (current.isValid()) plan_->selectLink(linkProxy_->mapToSource(current).row());
+                if (current.isValid()) markLink(linkProxy_->mapToSource(current).row());
             });
 
     chainTabOrder({open_, gradient_, loop_, nodeTable_, linkTable_, plan_, warnings_, passes_});
     resize(1320, 900);
+    showPlan(false);
 
     // The textbook example beside the program, when it is there.
     const std::filesystem::path example = folders().application / "管网示例" / kExampleFile;
@@ -295,12 +316,13 @@ void NetworkWindow::showNetwork() {
             .arg(network_.links.size())
             .arg(QString::fromLatin1(network::flowUnitsWord(network_.options.flowUnits)))
             .arg(QString::fromLatin1(network::headlossWord(network_.options.headloss))));
-    plan_->networkChanged();
+    showPlan(false);
     warnings_->clear();
     for (const std::string& note : network::unusedNotes(network_)) warnings_->addItem(toQt(note));
     passes_->clear();
     progressNote_->clear();
     saveButton()->setEnabled(false);
+    setPictureReady(false);
     saveAs_->setEnabled(true);
 }
 
@@ -354,6 +376,7 @@ void NetworkWindow::setBusy(bool busy) {
         w->setEnabled(!busy);
     }
     saveButton()->setEnabled(!busy && results_.has_value());
+    setPictureReady(!busy && results_.has_value());
     nodeModel_->setReadOnly(busy);
     linkModel_->setReadOnly(busy);
     progress_->setVisible(busy);
@@ -372,6 +395,9 @@ void NetworkWindow::finishCalculation() {
     done.release()->deleteLater();
     if (!outcome.ok) {
         setBusy(false);
+        // The tables keep the previous results, but 图 形 draws only the
+        // outcome of the last Calculate, and that failed.
+        setPictureReady(false);
         progressNote_->setText(QStringLiteral("计算失败"));
         showError(outcome.error);
         return;
@@ -382,7 +408,7 @@ void NetworkWindow::finishCalculation() {
     setBusy(false);
     nodeModel_->resultsChanged();
     linkModel_->resultsChanged();
-    plan_->resultsChanged();
+    showPlan(true);
 
     warnings_->clear();
     for (const std::string& note : network::unusedNotes(network_)) warnings_->addItem(toQt(note));
@@ -413,9 +439,10 @@ void NetworkWindow::dropResults() {
     loops_.reset();
     nodeModel_->resultsChanged();
     linkModel_->resultsChanged();
-    plan_->resultsChanged();
+    showPlan(true);
     passes_->clear();
     saveButton()->setEnabled(false);
+    setPictureReady(false);
     progressNote_->setText(QStringLiteral("管网已修改，请重新计算"));
 }
 
@@ -459,6 +486,91 @@ void NetworkWindow::saveNetworkAs() {
     file_ = target;
     fileLabel_->setText(toQt(file_.filename().string()));
     fileLabel_->setToolTip(toQt(file_.string()));
+}
+
+plot::Figure NetworkWindow::picture() const {
+    if (!results_) return plan_->figure();
+    return plot::networkFigure(network::networkFigureInput(network_, &*results_));
+}
+
+void NetworkWindow::showPlan(bool keepView) {
+    plan_->setFigure(
+        plot::networkFigure(network::networkFigureInput(network_, results_ ? &*results_ : nullptr)),
+        keepView);
+    if (!keepView) plan_->setHighlight({});
+}
+
+void NetworkWindow::markNode(int node) {
+    if (node < 0 || static_cast<std::size_t>(node) >= network_.nodes.size()) return;
+    const network::Node& n = network_.nodes[static_cast<std::size_t>(node)];
+    if (!n.position) {
+        plan_->setHighlight({});
+        return;
+    }
+    plan_->setHighlight({{n.position->x, n.position->y}});
+}
+
+void NetworkWindow::markLink(int link) {
+    if (link < 0 || static_cast<std::size_t>(link) >= network_.links.size()) return;
+    const network::Link& l = network_.links[static_cast<std::size_t>(link)];
+    const auto position = [this](int node) -> std::optional<network::Point> {
+        if (node < 0 || static_cast<std::size_t>(node) >= network_.nodes.size()) return {};
+        return network_.nodes[static_cast<std::size_t>(node)].position;
+    };
+    const auto a = position(l.from);
+    const auto b = position(l.to);
+    if (!a || !b) {
+        plan_->setHighlight({});
+        return;
+    }
+    std::vector<plot::Point> path{{a->x, a->y}};
+    for (const network::Point& v : l.vertices) path.push_back({v.x, v.y});
+    path.push_back({b->x, b->y});
+    plan_->setHighlight(std::move(path));
+}
+
+void NetworkWindow::pickOnPlan(QPointF at) {
+    const plot::Transform t = plan_->currentLayout().transform;
+    const auto pixel = [&](const network::Point& p) { return t.toPixel({p.x, p.y}); };
+    int best = -1;
+    double bestDistance = kPickNodePixels;
+    for (std::size_t i = 0; i < network_.nodes.size(); ++i) {
+        const auto& position = network_.nodes[i].position;
+        if (!position) continue;
+        const QPointF p = pixel(*position);
+        const double d = std::hypot(p.x() - at.x(), p.y() - at.y());
+        if (d <= bestDistance) {
+            bestDistance = d;
+            best = static_cast<int>(i);
+        }
+    }
+    if (best >= 0) {
+        selectNodeRow(best);
+        markNode(best);
+        return;
+    }
+    bestDistance = kPickLinkPixels;
+    for (std::size_t k = 0; k < network_.links.size(); ++k) {
+        const network::Link& l = network_.links[k];
+        if (l.from < 0 || l.to < 0) continue;
+        const auto& a = network_.nodes[static_cast<std::size_t>(l.from)].position;
+        const auto& b = network_.nodes[static_cast<std::size_t>(l.to)].position;
+        if (!a || !b) continue;
+        QPointF previous = pixel(*a);
+        for (std::size_t v = 0; v <= l.vertices.size(); ++v) {
+            const QPointF next = pixel(v < l.vertices.size() ? l.vertices[v] : *b);
+            const double d = distanceToSegment(at, previous, next);
+            if (d <= bestDistance) {
+                bestDistance = d;
+                best = static_cast<int>(k);
+            }
+            previous = next;
+        }
+    }
+    if (best >= 0) {
+        selectLinkRow(best);
+        markLink(best);
+    }
 }
 
 void NetworkWindow::selectNodeRow(int node) {

@@ -9,6 +9,11 @@
 // go into the same tables, the plan's colours and the warnings list; the
 // loop method's table of passes into its own list.
 //
+// The plan is the shared picture view showing the network figure, the one
+// tavrune-cli network --plot draws: zoom, pan and fit as in every picture; a
+// click on a node or pipe selects its row, and a selected row marks its node
+// or pipe on the plan.
+//
 //   打开     an .inp file (a bad file shows the error box with the reader's
 //            message, "第 N 行 [SECTION]: …", and changes nothing)
 //   计 算    solves a copy of the network; a failure shows the error box with
@@ -17,6 +22,9 @@
 //            temporary name and renamed, so a failure leaves an old file whole
 //   另存为   the network with its edits as an .inp file (inp_writer)
 //   返 回    to the menu;  结 束  ends the program
+//   图 形    the plan of the last successful solve in a picture window of its
+//            own, to copy, export or print; disabled before a solve, after an
+//            edit and after a failed solve
 //
 // Unlike the fixed-size calculators this window is resizable; the tables
 // take the room.
@@ -45,8 +53,11 @@ namespace tavrune {
 namespace network {
 class NodeTableModel;
 class LinkTableModel;
-class NetworkPlan;
 }  // namespace network
+
+namespace plot {
+class FigureCanvas;
+}
 
 class NetworkWindow final : public CalculatorFrame {
     Q_OBJECT
@@ -70,6 +81,7 @@ class NetworkWindow final : public CalculatorFrame {
   protected:
     void calculate() override;
     void saveTo(const std::filesystem::path& file) override;
+    plot::Figure picture() const override;
 
   private:
     struct Outcome {
@@ -88,6 +100,12 @@ class NetworkWindow final : public CalculatorFrame {
     void showError(const std::string& message);
     void selectNodeRow(int node);
     void selectLinkRow(int link);
+    // Draws the plan again: the network with its results when it has them.
+    void showPlan(bool keepView);
+    // The node or pipe under a click on the plan: selects its row.
+    void pickOnPlan(QPointF pixel);
+    void markNode(int node);
+    void markLink(int link);
 
     network::Network network_;
     std::optional<network::NetworkResults> results_;
@@ -101,7 +119,7 @@ class NetworkWindow final : public CalculatorFrame {
     QSortFilterProxyModel* linkProxy_ = nullptr;
     QTableView* nodeTable_ = nullptr;
     QTableView* linkTable_ = nullptr;
-    network::NetworkPlan* plan_ = nullptr;
+    plot::FigureCanvas* plan_ = nullptr;
     QLabel* fileLabel_ = nullptr;
     QLabel* summary_ = nullptr;
     QLabel* progressNote_ = nullptr;

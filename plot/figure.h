@@ -85,6 +85,16 @@ struct Label {
     Point at;
     std::string text;  // UTF-8
     Anchor anchor = Anchor::Centre;
+    // How the label shares its room. 0: drawn where it is anchored, whatever
+    // it covers. n > 0: it gives way to the labels placed before it (first
+    // every fixed one, then those that give way, in order) and keeps inside
+    // the plot area (sliding in at its left and right edges): at the size
+    // the figure is drawn it takes the first free place of n rows on its side
+    // of the point (each a text height further out: up when anchored above,
+    // down otherwise), then of n rows on the other side (left for right,
+    // below for above), and is left out when none is free. A larger view or
+    // a zoom shows it again.
+    int rows = 0;
 };
 
 // A dimension: a line with arrowheads at both ends from `from` to `to`, its

@@ -36,11 +36,23 @@ Figure networkFigure(const NetworkFigureInput& input) {
         return figure;
     }
     const int nodeCount = static_cast<int>(input.nodes.size());
+    const int placedCount =
+        static_cast<int>(std::count_if(input.nodes.begin(), input.nodes.end(),
+                                       [](const NetworkNode& node) { return node.placed; }));
+    if (placedCount == 0) {
+        figure.notes.push_back("管网文件没有节点坐标，无法绘图");
+        return figure;
+    }
+    if (!input.solved) figure.notes.push_back("尚未计算：只画出管网布置");
     std::vector<double> velocities;
     std::vector<double> pressures;
-    double extent = 0;
-    for (const NetworkNode& node : input.nodes) pressures.push_back(node.pressure);
+    for (const NetworkNode& node : input.nodes) {
+        if (node.placed) pressures.push_back(node.pressure);
+    }
 
+    // Node names are placed before pipe names, so where they compete for
+    // room the nodes keep theirs.
+    std::vector<Label> pipeLabels;
     int skipped = 0;
     for (const NetworkLink& link : input.links) {
         if (link.from < 0 || link.from >= nodeCount || link.to < 0 || link.to >= nodeCount) {
@@ -49,10 +61,14 @@ Figure networkFigure(const NetworkFigureInput& input) {
         }
         const NetworkNode& a = input.nodes[static_cast<std::size_t>(link.from)];
         const NetworkNode& b = input.nodes[static_cast<std::size_t>(link.to)];
-        Polyline pipe{{{a.x, a.y}}, LineStyle::Network, std::fabs(link.velocity)};
+        if (!a.placed || !b.placed) continue;  // the note on the nodes says so
+        Polyline pipe{{{a.x, a.y}}, LineStyle::Network, {}};
+        if (input.solved) {
+            pipe.value = std::fabs(link.velocity);
+            velocities.push_back(std::fabs(link.velocity));
+        }
         for (Point p : link.vertices) pipe.points.push_back(p);
         pipe.points.push_back({b.x, b.y});
-        velocities.push_back(std::fabs(link.velocity));
 
         // The arrow on the middle piece of the pipe, pointing with the flow,
         // and the pipe's name beside it.
@@ -61,7 +77,6 @@ Figure networkFigure(const NetworkFigureInput& input) {
             length += std::hypot(pipe.points[k].x - pipe.points[k - 1].x,
                                  pipe.points[k].y - pipe.points[k - 1].y);
         }
-        extent = std::max(extent, length);
         double walked = 0;
         for (std::size_t k = 1; k < pipe.points.size() && length > 0; ++k) {
             const Point p = pipe.points[k - 1];
@@ -75,15 +90,18 @@ Figure networkFigure(const NetworkFigureInput& input) {
                 const double uy = (q.y - p.y) / piece;
                 const double half = std::min(0.15 * length, 0.3 * piece);
                 const double sign = link.flow < 0 ? -1.0 : 1.0;
-                if (link.flow != 0 && std::isfinite(link.flow)) {
+                if (input.solved && link.flow != 0 && std::isfinite(link.flow)) {
                     figure.arrows.push_back(
                         {{middle.x - sign * half * ux, middle.y - sign * half * uy},
                          {middle.x + sign * half * ux, middle.y + sign * half * uy},
                          {}});
                 }
-                figure.labels.push_back(
-                    {middle, link.id + "  " + formatValue(std::fabs(link.flow), 1) + " L/s",
-                     std::fabs(uy) > std::fabs(ux) ? Anchor::Right : Anchor::Above});
+                const std::string name =
+                    input.solved ? link.id + "  " + formatValue(std::fabs(link.flow), 1) + " L/s"
+                                 : link.id;
+                pipeLabels.push_back({middle, name,
+                                      std::fabs(uy) > std::fabs(ux) ? Anchor::Right : Anchor::Above,
+                                      1});
                 break;
             }
             walked += piece;
@@ -91,11 +109,22 @@ Figure networkFigure(const NetworkFigureInput& input) {
         figure.lines.push_back(std::move(pipe));
     }
     for (const NetworkNode& node : input.nodes) {
-        figure.markers.push_back({{node.x, node.y}, MarkerShape::Node, node.pressure});
-        figure.labels.push_back({{node.x, node.y}, node.id, Anchor::BelowRight});
+        if (!node.placed) continue;
+        figure.markers.push_back(
+            {{node.x, node.y},
+             MarkerShape::Node,
+             input.solved ? std::optional<double>(node.pressure) : std::nullopt});
+        figure.labels.push_back({{node.x, node.y}, node.id, Anchor::BelowRight, 1});
     }
-    figure.lineScale = scaleOf(velocities, "管段流速 v (m/s)");
-    figure.markerScale = scaleOf(pressures, "节点压力 (m)");
+    figure.labels.insert(figure.labels.end(), pipeLabels.begin(), pipeLabels.end());
+    if (input.solved) {
+        figure.lineScale = scaleOf(velocities, "管段流速 v (m/s)");
+        figure.markerScale = scaleOf(pressures, "节点压力 (m)");
+    }
+    if (placedCount < nodeCount) {
+        figure.notes.push_back("有 " + std::to_string(nodeCount - placedCount) +
+                               " 个节点没有坐标，未画出（与它们相连的管段也未画出）");
+    }
     if (skipped > 0) {
         figure.notes.push_back("有 " + std::to_string(skipped) + " 条管段的节点不存在，未画出");
     }

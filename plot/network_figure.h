@@ -1,6 +1,9 @@
 // The plan of a looped pipe network: nodes at their coordinates coloured by
 // pressure, pipes through their vertices coloured by velocity, an arrow on
 // each pipe in the direction of its flow, and a legend for each colour scale.
+// An unsolved network draws its layout alone: grey pipes, white nodes, names.
+// Names give way to each other where they would overlap (Label::rows), so a
+// dense network shows those that fit and a zoom shows more.
 #pragma once
 
 #include <string>
@@ -15,6 +18,7 @@ struct NetworkNode {
     double x = 0;
     double y = 0;
     double pressure = 0;  // pressure head, m
+    bool placed = true;   // false: the file gives no coordinates (not drawn)
 };
 
 struct NetworkLink {
@@ -29,9 +33,11 @@ struct NetworkLink {
 struct NetworkFigureInput {
     std::vector<NetworkNode> nodes;
     std::vector<NetworkLink> links;
+    bool solved = true;  // false: pressures, flows and velocities are not known
 };
 
-// A link whose node index is out of range is left out (the rest still draws).
+// A node not placed, a link ending at one and a link whose node index is out
+// of range are left out (the rest still draws), and a note says how many.
 Figure networkFigure(const NetworkFigureInput& input);
 
 }  // namespace tavrune::plot

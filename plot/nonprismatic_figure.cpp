@@ -8,6 +8,8 @@ namespace tavrune::plot {
 
 namespace {
 
+constexpr int kStationNameRows = 2;
+
 double at(const std::vector<double>& values, std::size_t k) {
     return k < values.size() ? values[k] : std::numeric_limits<double>::quiet_NaN();
 }
@@ -62,6 +64,10 @@ Figure nonPrismaticFigure(const NonPrismaticFigureInput& input) {
     figure.lines.push_back(water);
 
     // Stations: a thin mark from the bed to above the water, named on top.
+    // Closely spaced stations would write their names over each other in a
+    // small view: a name that finds no room there takes a second row, or
+    // moves under the top of its mark, or is left out (the mark stays; a
+    // larger view or a zoom shows the name).
     std::size_t named = 0;
     for (std::size_t k = 0; k < count && k < input.station.size(); ++k) {
         if (!input.station[k]) continue;
@@ -73,7 +79,7 @@ Figure nonPrismaticFigure(const NonPrismaticFigureInput& input) {
         const std::string name = named < input.stationNames.size()
                                      ? input.stationNames[named]
                                      : "断面" + std::to_string(named + 1);
-        figure.labels.push_back({{x, upper}, name, Anchor::Above});
+        figure.labels.push_back({{x, upper}, name, Anchor::Above, kStationNameRows});
         ++named;
     }
 
@@ -85,7 +91,9 @@ Figure nonPrismaticFigure(const NonPrismaticFigureInput& input) {
             {{input.x[lastRow], at(input.z, lastRow) + input.hk[lastRow]}, "K", Anchor::BelowLeft});
     }
     if (lastRow < input.E.size()) {
-        figure.labels.push_back({energy.points[lastRow], "总水头线", Anchor::AboveLeft});
+        // The energy line runs just above the water: its name gives way to
+        // the water's, a row higher.
+        figure.labels.push_back({energy.points[lastRow], "总水头线", Anchor::AboveLeft, 2});
     }
     figure.labels.push_back({bed.points[lastRow], "渠底", Anchor::BelowLeft});
     return figure;

@@ -54,9 +54,13 @@ void FigureCanvas::zoomOut() {
     zoomBy(1 / kZoomStep, layoutFigure(figure_, QRectF(rect()), ViewState{}).plotArea.center());
 }
 
-void FigureCanvas::setFigure(Figure figure) {
+void FigureCanvas::setFigure(Figure figure, bool keepView) {
     figure_ = std::move(figure);
-    fit();
+    if (keepView) {
+        update();
+    } else {
+        fit();
+    }
 }
 
 void FigureCanvas::fit() {
@@ -70,12 +74,39 @@ void FigureCanvas::panBy(QPointF pixels) {
 }
 
 Point FigureCanvas::dataAt(QPointF pixel) const {
-    return layoutFigure(figure_, QRectF(rect()), view_).transform.toData(pixel);
+    return currentLayout().transform.toData(pixel);
+}
+
+Layout FigureCanvas::currentLayout() const {
+    return layoutFigure(figure_, QRectF(rect()), view_);
+}
+
+void FigureCanvas::setHighlight(std::vector<Point> path) {
+    highlight_ = std::move(path);
+    update();
 }
 
 void FigureCanvas::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     renderFigure(painter, figure_, QRectF(rect()), view_);
+    if (highlight_.empty()) return;
+    const Layout layout = currentLayout();
+    painter.setClipRect(layout.plotArea);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setBrush(Qt::NoBrush);
+    if (highlight_.size() == 1) {
+        painter.setPen(QPen(QColor(255, 0, 255), 3.0));
+        painter.drawEllipse(layout.transform.toPixel(highlight_.front()), 11.0, 11.0);
+        return;
+    }
+    QPen pen(QColor(255, 0, 255, 150), 8.0);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(pen);
+    for (const std::vector<QPointF>& piece :
+         screenPieces(highlight_, layout.transform, layout.plotArea)) {
+        painter.drawPolyline(piece.data(), static_cast<int>(piece.size()));
+    }
 }
 
 void FigureCanvas::wheelEvent(QWheelEvent* event) {
@@ -87,6 +118,8 @@ void FigureCanvas::wheelEvent(QWheelEvent* event) {
 void FigureCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         dragFrom_ = event->position();
+        pressedAt_ = event->position();
+        dragged_ = false;
         setCursor(Qt::ClosedHandCursor);
     }
     event->accept();
@@ -94,6 +127,8 @@ void FigureCanvas::mousePressEvent(QMouseEvent* event) {
 
 void FigureCanvas::mouseMoveEvent(QMouseEvent* event) {
     if (dragFrom_) {
+        const QPointF moved = event->position() - pressedAt_;
+        dragged_ = dragged_ || std::hypot(moved.x(), moved.y()) > kClickPixels;
         panBy(event->position() - *dragFrom_);
         dragFrom_ = event->position();
     }
@@ -101,10 +136,16 @@ void FigureCanvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void FigureCanvas::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
+    if (event->button() == Qt::LeftButton && dragFrom_) {
         dragFrom_.reset();
         setCursor(Qt::OpenHandCursor);
+        if (!dragged_) emit clicked(event->position());
     }
+    event->accept();
+}
+
+void FigureCanvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) fit();
     event->accept();
 }
 

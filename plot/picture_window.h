@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "plot/figure.h"
 #include "plot/renderer.h"
@@ -32,8 +33,9 @@ class FigureCanvas final : public QWidget {
 
     const Figure& figure() const { return figure_; }
     // Shows another figure, fitted (a window that embeds the canvas redraws
-    // it after each Calculate).
-    void setFigure(Figure figure);
+    // it after each Calculate), or at the current zoom and pan when
+    // `keepView` (the same drawing with other values).
+    void setFigure(Figure figure, bool keepView = false);
     const ViewState& view() const { return view_; }
 
     // Zooms by `factor` keeping the point `about` (pixels) where it is.
@@ -43,11 +45,26 @@ class FigureCanvas final : public QWidget {
     void fit();      // back to the whole figure
     void panBy(QPointF pixels);
 
-    // The data point under a pixel at the current view.
+    // The data point under a pixel at the current view, and the layout
+    // (plot area and data-to-pixel transform) of the current view.
     Point dataAt(QPointF pixel) const;
+    Layout currentLayout() const;
+
+    // A path drawn over the figure in a bright translucent pen, not part of
+    // the figure (exports and prints leave it out): the item a window that
+    // embeds the canvas has selected. One point is drawn as a ring; none
+    // clears it.
+    void setHighlight(std::vector<Point> path);
+    const std::vector<Point>& highlight() const { return highlight_; }
 
     static constexpr double kMinZoom = 0.1;
     static constexpr double kMaxZoom = 10000;
+    // A press and release this close together (pixels) is a click, not a drag.
+    static constexpr double kClickPixels = 4;
+
+  signals:
+    // A left click that did not drag, at this pixel.
+    void clicked(QPointF pixel);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -55,12 +72,16 @@ class FigureCanvas final : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
     Figure figure_;
     ViewState view_;
     std::optional<QPointF> dragFrom_;
+    QPointF pressedAt_;
+    bool dragged_ = false;
+    std::vector<Point> highlight_;
 };
 
 class PictureWindow final : public QWidget {

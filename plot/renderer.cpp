@@ -13,6 +13,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace tavrune::plot {
@@ -28,6 +30,8 @@ constexpr double kLabelPixels = 14;
 constexpr double kTickPixels = 12;
 constexpr double kLegendWidth = 110;
 constexpr double kNotePixels = 13;
+constexpr std::size_t kSmoothItems = 6000;
+constexpr double kArrowHeadPixels = 10;
 
 bool finite(Point p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
@@ -142,17 +146,92 @@ QRectF anchoredRect(QPointF at, QSizeF size, Anchor anchor) {
     return {QPointF(x, y), size};
 }
 
+// The box a text takes in the painter's font: the text with a small margin.
+QSizeF textBoxSize(const QFontMetricsF& metrics, const QString& line) {
+    return {metrics.horizontalAdvance(line) + 6, metrics.height() + 2};
+}
+
 // A text on a pale box, so it reads over lines and fills.
-void drawBoxedText(QPainter& painter, QPointF at, const QString& line, Anchor anchor) {
-    const QFontMetricsF metrics(painter.font());
-    const QSizeF size(metrics.horizontalAdvance(line) + 6, metrics.height() + 2);
-    const QRectF box = anchoredRect(at, size, anchor);
+void drawTextBox(QPainter& painter, const QRectF& box, const QString& line) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 255, 255, 190));
     painter.drawRect(box);
     painter.setPen(QColor(0x20, 0x20, 0x20));
     painter.drawText(box, Qt::AlignCenter, line);
 }
+
+void drawBoxedText(QPainter& painter, QPointF at, const QString& line, Anchor anchor) {
+    const QSizeF size = textBoxSize(QFontMetricsF(painter.font()), line);
+    drawTextBox(painter, anchoredRect(at, size, anchor), line);
+}
+
+bool anchoredAbove(Anchor anchor) {
+    return anchor == Anchor::Above || anchor == Anchor::AboveLeft || anchor == Anchor::AboveRight;
+}
+
+// The place on the other side of the point: left for right, below for above
+// (a corner keeps its height and changes its side).
+Anchor mirrored(Anchor anchor) {
+    switch (anchor) {
+        case Anchor::Centre:
+            return Anchor::Centre;
+        case Anchor::Above:
+            return Anchor::Below;
+        case Anchor::Below:
+            return Anchor::Above;
+        case Anchor::Left:
+            return Anchor::Right;
+        case Anchor::Right:
+            return Anchor::Left;
+        case Anchor::AboveLeft:
+            return Anchor::AboveRight;
+        case Anchor::AboveRight:
+            return Anchor::AboveLeft;
+        case Anchor::BelowLeft:
+            return Anchor::BelowRight;
+        case Anchor::BelowRight:
+            return Anchor::BelowLeft;
+    }
+    return anchor;
+}
+
+// The boxes of the labels placed so far, found by the square cells of the
+// plot they touch, so that a check costs the same for the ten-thousandth
+// label as for the first.
+class PlacedBoxes {
+  public:
+    bool overlaps(const QRectF& box) const {
+        bool found = false;
+        forCells(box, [&](std::int64_t cell) {
+            const auto it = cells_.find(cell);
+            if (it == cells_.end()) return;
+            for (std::size_t k : it->second) found = found || boxes_[k].intersects(box);
+        });
+        return found;
+    }
+    void add(const QRectF& box) {
+        const std::size_t index = boxes_.size();
+        boxes_.push_back(box);
+        forCells(box, [&](std::int64_t cell) { cells_[cell].push_back(index); });
+    }
+
+  private:
+    static constexpr double kCell = 64;
+    template <typename Visit>
+    static void forCells(const QRectF& box, Visit visit) {
+        // Pixel coordinates are bounded (±1e7), so the cell numbers fit.
+        const auto first = [](double v) {
+            return static_cast<std::int64_t>(std::floor(v / kCell));
+        };
+        const std::int64_t x0 = first(box.left()), x1 = first(box.right());
+        const std::int64_t y0 = first(box.top()), y1 = first(box.bottom());
+        for (std::int64_t x = x0; x <= x1; ++x) {
+            for (std::int64_t y = y0; y <= y1; ++y) visit(x * 1000003 + y);
+        }
+    }
+    std::vector<QRectF> boxes_;
+    std::unordered_map<std::int64_t, std::vector<std::size_t>> cells_;
+};
 
 void drawArrowHead(QPainter& painter, QPointF tip, QPointF from, double size) {
     const double dx = tip.x() - from.x();
@@ -292,7 +371,13 @@ QPolygonF clipPolygon(const QPolygonF& polygon, const QRectF& box) {
 
 void drawData(QPainter& painter, const Figure& figure, const Layout& layout) {
     const Transform& t = layout.transform;
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Smooth edges cost more than they show on a figure of many thousand
+    // items (a large pipe network).
+    painter.setRenderHint(
+        QPainter::Antialiasing,
+        figure.lines.size() + figure.markers.size() + figure.arrows.size() <= kSmoothItems);
+    // Markers and arrows this far outside the plot area cannot show.
+    const QRectF visible = layout.plotArea.adjusted(-20, -20, 20, 20);
 
     for (const Polygon& polygon : figure.polygons) {
         QPolygonF shape;
@@ -321,9 +406,21 @@ void drawData(QPainter& painter, const Figure& figure, const Layout& layout) {
         }
     }
 
+    // Markers closer together than a few pixels cover each other: of a
+    // crowd (a dense network seen whole) the first in each small square of
+    // the plot is drawn, the rest would not show.
+    std::unordered_set<std::int64_t> markedSquares;
+    const bool crowded = figure.markers.size() > kSmoothItems / 4;
     for (const Marker& marker : figure.markers) {
         if (!finite(marker.at)) continue;
         const QPointF at = bounded(t.toPixel(marker.at));
+        if (!visible.contains(at)) continue;
+        if (crowded) {
+            constexpr double kSquare = 4;
+            const auto square = static_cast<std::int64_t>(std::floor(at.x() / kSquare)) * 10000019 +
+                                static_cast<std::int64_t>(std::floor(at.y() / kSquare));
+            if (!markedSquares.insert(square).second) continue;
+        }
         switch (marker.shape) {
             case MarkerShape::Dot:
                 painter.setPen(Qt::NoPen);
@@ -379,18 +476,23 @@ void drawData(QPainter& painter, const Figure& figure, const Layout& layout) {
         if (!finite(arrow.from) || !finite(arrow.to)) continue;
         const QPointF a = bounded(t.toPixel(arrow.from));
         const QPointF b = bounded(t.toPixel(arrow.to));
+        // An arrow shorter than its head shows no direction, only a blot
+        // (the arrows of a dense network seen whole); one out of sight costs
+        // nothing.
+        if (std::hypot(b.x() - a.x(), b.y() - a.y()) < kArrowHeadPixels) continue;
+        if (!visible.intersects(QRectF(a, b).normalized().adjusted(-1, -1, 1, 1))) continue;
         painter.setPen(QPen(ink, 1.5));
         painter.drawLine(a, b);
         painter.setBrush(ink);
-        drawArrowHead(painter, b, a, 10);
+        drawArrowHead(painter, b, a, kArrowHeadPixels);
         if (!arrow.text.empty())
             drawBoxedText(painter, (a + b) / 2, text(arrow.text), Anchor::Above);
     }
 
     painter.setFont(figureFont(kLabelPixels));
-    for (const Label& label : figure.labels) {
-        if (!finite(label.at) || label.text.empty()) continue;
-        drawBoxedText(painter, bounded(t.toPixel(label.at)), text(label.text), label.anchor);
+    const std::vector<std::optional<QRectF>> boxes = placeLabels(figure, layout);
+    for (std::size_t k = 0; k < figure.labels.size(); ++k) {
+        if (boxes[k]) drawTextBox(painter, *boxes[k], text(figure.labels[k].text));
     }
 }
 
@@ -621,6 +723,50 @@ std::vector<std::vector<QPointF>> screenPieces(const std::vector<Point>& points,
         begin = end;
     }
     return pieces;
+}
+
+std::vector<std::optional<QRectF>> placeLabels(const Figure& figure, const Layout& layout) {
+    const QFontMetricsF metrics(figureFont(kLabelPixels));
+    std::vector<std::optional<QRectF>> boxes(figure.labels.size());
+    PlacedBoxes placed;
+    const auto drawable = [](const Label& label) {
+        return finite(label.at) && !label.text.empty();
+    };
+    // The fixed labels stand where they are anchored; the others make room
+    // for them.
+    for (std::size_t k = 0; k < figure.labels.size(); ++k) {
+        const Label& label = figure.labels[k];
+        if (label.rows > 0 || !drawable(label)) continue;
+        boxes[k] = anchoredRect(bounded(layout.transform.toPixel(label.at)),
+                                textBoxSize(metrics, text(label.text)), label.anchor);
+        placed.add(*boxes[k]);
+    }
+    const QRectF& area = layout.plotArea;
+    for (std::size_t k = 0; k < figure.labels.size(); ++k) {
+        const Label& label = figure.labels[k];
+        if (label.rows <= 0 || !drawable(label)) continue;
+        const QPointF at = bounded(layout.transform.toPixel(label.at));
+        // Out of the plot area it would be clipped away; a point under another
+        // label's text gets no name of its own (in a dense view most of them,
+        // so their texts need not be measured).
+        if (!area.contains(at) || placed.overlaps(QRectF(at, QSizeF(1, 1)))) continue;
+        const QSizeF size = textBoxSize(metrics, text(label.text));
+        // Its rows on its own side of the point, then on the other side: the
+        // first that lies in the plot area and is free.
+        for (const Anchor anchor : {label.anchor, mirrored(label.anchor)}) {
+            const double step = anchoredAbove(anchor) ? -size.height() : size.height();
+            QRectF box = anchoredRect(at, size, anchor);
+            // A text at the left or right edge slides in, still over its point.
+            box.translate(std::max(0.0, area.left() - box.left()), 0);
+            box.translate(std::min(0.0, area.right() - box.right()), 0);
+            for (int row = 0; row < label.rows && !boxes[k]; ++row, box.translate(0, step)) {
+                if (area.contains(box) && !placed.overlaps(box)) boxes[k] = box;
+            }
+            if (boxes[k]) break;
+        }
+        if (boxes[k]) placed.add(*boxes[k]);
+    }
+    return boxes;
 }
 
 void renderFigure(QPainter& painter, const Figure& figure, const QRectF& target,

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QPointF>
 #include <QRectF>
+#include <optional>
 #include <vector>
 
 #include "plot/figure.h"
@@ -44,6 +45,12 @@ struct Layout {
 
 // The plot area inside `target` and the transform for `view`.
 Layout layoutFigure(const Figure& figure, const QRectF& target, const ViewState& view = {});
+
+// Where each label of the figure is drawn at `layout`: its text box in
+// pixels, or nothing for a label that gave way (Label::rows), lies outside
+// the plot area while giving way, has no text or a non-finite point. One
+// entry per label, in the figure's order.
+std::vector<std::optional<QRectF>> placeLabels(const Figure& figure, const Layout& layout);
 
 // Draws the whole figure (title, axes, data, notes, legends) into `target`.
 void renderFigure(QPainter& painter, const Figure& figure, const QRectF& target,

@@ -27,6 +27,7 @@
 #include "channel/channel_window.h"
 #include "gate/gate_window.h"
 #include "jump/jump_window.h"
+#include "network/network_window.h"
 #include "nonprismatic/nonprismatic_window.h"
 #include "plot/picture_window.h"
 #include "profile/profile_window.h"
@@ -88,6 +89,8 @@ const std::vector<Scene>& scenes() {
         {8, "gate-radial", {{"Optare"}, {"calculate"}}},
         {2, "nonprismatic-open", {}},
         {2, "nonprismatic-calculated", {{"calculate"}}},
+        {5, "network-open", {}},
+        {5, "network-calculated", {{"calculate"}}},
     };
     return all;
 }
@@ -106,6 +109,8 @@ bool perform(QWidget* window, const Step& step) {
     for (const char* name : names) {
         if (auto* button = window->findChild<QAbstractButton*>(QString::fromUtf8(name))) {
             button->click();
+            // The network window solves in a worker thread: show its result.
+            if (auto* network = qobject_cast<NetworkWindow*>(window)) network->waitForCalculation();
             return true;
         }
     }
@@ -187,6 +192,7 @@ int main(int argc, char* argv[]) {
         navigator.registerCalculator(2, factoryOf<NonprismaticWindow>());
         navigator.registerCalculator(3, factoryOf<JumpWindow>());
         navigator.registerCalculator(4, factoryOf<BasinWindow>());
+        navigator.registerCalculator(5, factoryOf<NetworkWindow>());
         navigator.registerCalculator(6, factoryOf<ChannelWindow>());
         navigator.registerCalculator(7, factoryOf<WeirWindow>());
         navigator.registerCalculator(8, factoryOf<GateWindow>());

@@ -1,5 +1,5 @@
 // The 环状管网 window: open, tables, edits, method choice, Calculate in the
-// worker thread, Save, Save As, the plan's click, and a 15,000-junction
+// worker thread, Save, Save As, the plan's click, 图 形, and a 15,000-junction
 // network.
 #include <gtest/gtest.h>
 
@@ -9,14 +9,21 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTableView>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 
+#include "cli/cli_support.h"
+#include "cli/commands.h"
 #include "common/result_file.h"
 #include "network/gradient_solver.h"
 #include "network/inp_reader.h"
-#include "network/network_plan.h"
 #include "network/network_window.h"
+#include "plot/figure_file.h"
+#include "plot/picture_window.h"
+#include "tests/plot/svg_reading.h"
 #include "tests/support/window_fixture.h"
 
 namespace tavrune {
@@ -304,32 +311,153 @@ TEST_F(NetworkWindowTest, SaveAsWritesTheEditedNetworkThatReadsBackTheSame) {
     EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Error);
 }
 
+// A click on the plan selects the node's or pipe's row, and the selected row
+// is marked on the plan; the wheel zooms about the pointer.
 TEST_F(NetworkWindowTest, AClickOnThePlanSelectsTheRow) {
     open();
     ASSERT_TRUE(window->openFile(kTodini));
     window->resize(1300, 900);
     QApplication::processEvents();
-    auto* plan = get<network::NetworkPlan>("picnetwork");
-    const int j3 = network::findNode(window->network(), "J3");
-    const auto at = plan->nodePosition(j3);
-    ASSERT_TRUE(at.has_value());
-    QMouseEvent press(QEvent::MouseButtonPress, *at, plan->mapToGlobal(*at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, *at, plan->mapToGlobal(*at), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(plan, &press);
-    QCoreApplication::sendEvent(plan, &release);
-    const QModelIndex current = table("tblnodes")->currentIndex();
+    auto* plan = get<plot::FigureCanvas>("picnetwork");
+    const auto pixelOf = [&](const network::Point& p) {
+        return plan->currentLayout().transform.toPixel({p.x, p.y});
+    };
+    const auto click = [&](QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, plan->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, plan->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(plan, &press);
+        QCoreApplication::sendEvent(plan, &release);
+    };
+    const network::Network& net = window->network();
+    const network::Node& j3 = net.nodes[static_cast<std::size_t>(network::findNode(net, "J3"))];
+    ASSERT_TRUE(j3.position.has_value());
+    const QPointF at = pixelOf(*j3.position);
+    click(at + QPointF(3, -2));
+    QModelIndex current = table("tblnodes")->currentIndex();
     ASSERT_TRUE(current.isValid());
     EXPECT_EQ(nodes()->index(current.row(), 0).data().toString(), QStringLiteral("J3"));
+    ASSERT_EQ(plan->highlight().size(), 1u);
+    EXPECT_EQ(plan->highlight()[0].x, j3.position->x);
+    EXPECT_EQ(plan->highlight()[0].y, j3.position->y);
+
+    // Halfway along P1 (no bends): the pipe, marked from end to end.
+    const network::Link& p1 = net.links[static_cast<std::size_t>(network::findLink(net, "P1"))];
+    ASSERT_TRUE(p1.vertices.empty());
+    const QPointF a = pixelOf(*net.nodes[static_cast<std::size_t>(p1.from)].position);
+    const QPointF b = pixelOf(*net.nodes[static_cast<std::size_t>(p1.to)].position);
+    click((a + b) / 2);
+    current = table("tbllinks")->currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(links()->index(current.row(), 0).data().toString(), QStringLiteral("P1"));
+    EXPECT_EQ(plan->highlight().size(), 2u);
+
+    // A drag pans and selects nothing.
+    table("tblnodes")->clearSelection();
+    QMouseEvent press(QEvent::MouseButtonPress, at, plan->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at + QPointF(40, 0), plan->mapToGlobal(at + QPointF(40, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at + QPointF(40, 0),
+                        plan->mapToGlobal(at + QPointF(40, 0)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(plan, &press);
+    QCoreApplication::sendEvent(plan, &move);
+    QCoreApplication::sendEvent(plan, &release);
+    EXPECT_FALSE(table("tblnodes")->selectionModel()->hasSelection());
+    EXPECT_NEAR(pixelOf(*j3.position).x(), at.x() + 40, 1e-6);
 
     // The wheel zooms about the pointer: the point under it stays.
-    const double scale = plan->scale();
-    plan->zoom(2.0, *at);
-    EXPECT_DOUBLE_EQ(plan->scale(), 2.0 * scale);
-    const auto after = plan->nodePosition(j3);
-    EXPECT_NEAR(after->x(), at->x(), 1e-6);
-    EXPECT_NEAR(after->y(), at->y(), 1e-6);
+    const QPointF moved = pixelOf(*j3.position);
+    const double scale = plan->currentLayout().transform.sx;
+    plan->zoomBy(2.0, moved);
+    EXPECT_DOUBLE_EQ(plan->currentLayout().transform.sx, 2.0 * scale);
+    EXPECT_NEAR(pixelOf(*j3.position).x(), moved.x(), 1e-6);
+    EXPECT_NEAR(pixelOf(*j3.position).y(), moved.y(), 1e-6);
+}
+
+// Before a solve the plan draws the layout alone; after it, the solved
+// network with its colour scales.
+TEST_F(NetworkWindowTest, ThePlanShowsTheLayoutThenTheSolvedNetwork) {
+    open();
+    ASSERT_TRUE(window->openFile(kTodini));
+    auto* plan = get<plot::FigureCanvas>("picnetwork");
+    const auto hasLabel = [](const plot::Figure& figure, const std::string& text) {
+        return std::any_of(figure.labels.begin(), figure.labels.end(),
+                           [&](const plot::Label& l) { return l.text.rfind(text, 0) == 0; });
+    };
+    EXPECT_EQ(plan->figure().title, "环状管网");
+    EXPECT_FALSE(plan->figure().lineScale.has_value());
+    EXPECT_TRUE(hasLabel(plan->figure(), "J1"));
+    EXPECT_TRUE(hasLabel(plan->figure(), "P7"));
+    EXPECT_TRUE(plan->figure().arrows.empty());
+    calculateAndWait();
+    ASSERT_TRUE(plan->figure().lineScale.has_value());
+    EXPECT_FALSE(plan->figure().arrows.empty());
+    EXPECT_TRUE(hasLabel(plan->figure(), "P1  80.0 L/s"));
+}
+
+// 图 形 follows the last Calculate: disabled before a solve, after an edit and
+// after a failed solve; after a good one it opens the picture window with the
+// plan tavrune-cli network --plot draws (the same texts in the SVG: every
+// junction and pipe named).
+TEST_F(NetworkWindowTest, PictureOpensTheCliFigureOfTheLastSolve) {
+    open();
+    ASSERT_TRUE(window->openFile(kTodini));
+    QPushButton* picture = button("Cmdpicture");
+    EXPECT_EQ(picture->text(), QStringLiteral("图 形"));
+    EXPECT_FALSE(picture->isEnabled()) << "before a solve";
+    calculateAndWait();
+    ASSERT_TRUE(picture->isEnabled()) << "after a solve";
+    picture->click();
+    const QList<plot::PictureWindow*> opened = window->findChildren<plot::PictureWindow*>();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0]->isWindow());
+    const plot::Figure figure = opened[0]->canvas()->figure();
+    EXPECT_EQ(figure.title, "环状管网");
+
+    const fs::path fromWindow = temp("window.svg");
+    const fs::path fromCli = temp("cli.svg");
+    plot::writeFigure(figure, fromWindow);
+    cli::setFigureWriter(&plot::writeFigure);
+    std::ostringstream out, err;
+    const int status = cli::runNetwork({kTodini, "--plot", fromCli.string()}, out, err);
+    cli::setFigureWriter(nullptr);
+    ASSERT_EQ(status, 0) << err.str();
+    const auto textsOf = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        return plot::testing::svgText(QString::fromStdString(bytes));
+    };
+    const QString texts = textsOf(fromWindow);
+    EXPECT_EQ(texts, textsOf(fromCli));
+    for (const char* name :
+         {"J1", "J2", "J3", "J4", "S", "P1", "P2", "P3", "P4", "P5", "P6", "P7"}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(name))) << name;
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("80.0 L/s")));
+
+    // An edit drops the results and with them the picture.
+    ASSERT_TRUE(edit(nodes(), "J1", 2, "51"));
+    EXPECT_FALSE(picture->isEnabled()) << "after an edit";
+    calculateAndWait();
+    EXPECT_TRUE(picture->isEnabled());
+
+    // A failed solve (the loop method refuses a pump) disables it again.
+    ASSERT_TRUE(window->openFile(TAVRUNE_TEST_DATA "/Net1.inp"));
+    EXPECT_FALSE(picture->isEnabled()) << "after opening another network";
+    calculateAndWait();
+    ASSERT_TRUE(picture->isEnabled());
+    choose("optloop");
+    shell.scripted.clear();
+    calculateAndWait();
+    ASSERT_EQ(shell.scripted.messages.size(), 1u);
+    EXPECT_EQ(shell.scripted.messages[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(picture->isEnabled()) << "after a failed solve";
+    picture->click();
+    EXPECT_EQ(window->findChildren<plot::PictureWindow*>().size(), 1) << "no second window";
 }
 
 // A generated grid of 15,000 junctions fed by one reservoir at a corner opens

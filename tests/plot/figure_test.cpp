@@ -275,6 +275,35 @@ TEST(NetworkFigure, PipesColouredByVelocityNodesByPressureArrowsWithTheFlow) {
     EXPECT_GT(figure.arrows[0].to.x, figure.arrows[0].from.x);
 }
 
+// Before a solve the plan is the layout alone; a node without coordinates is
+// left out with its pipes, and a note says so.
+TEST(NetworkFigure, UnsolvedLayoutAndNodesWithoutCoordinates) {
+    NetworkFigureInput input = testing::sampleNetwork();
+    input.solved = false;
+    const Figure layout = networkFigure(input);
+    EXPECT_FALSE(layout.lineScale || layout.markerScale);
+    EXPECT_TRUE(layout.arrows.empty());
+    EXPECT_EQ(layout.lines.size(), 4u);
+    for (const Polyline& pipe : layout.lines) EXPECT_FALSE(pipe.value.has_value());
+    for (const Marker& node : layout.markers) EXPECT_FALSE(node.value.has_value());
+    EXPECT_TRUE(std::any_of(layout.labels.begin(), layout.labels.end(),
+                            [](const Label& l) { return l.text == "P1"; }));
+    EXPECT_TRUE(hasLabel(layout, "尚未计算"));
+
+    input = testing::sampleNetwork();
+    input.nodes[3].placed = false;  // J4: P3 and P4 end there
+    const Figure partial = networkFigure(input);
+    EXPECT_EQ(partial.markers.size(), 3u);
+    EXPECT_EQ(partial.lines.size(), 2u);
+    EXPECT_FALSE(hasLabel(partial, "J4"));
+    EXPECT_TRUE(hasLabel(partial, "1 个节点没有坐标"));
+
+    for (NetworkNode& node : input.nodes) node.placed = false;
+    const Figure none = networkFigure(input);
+    EXPECT_TRUE(none.lines.empty() && none.markers.empty());
+    EXPECT_TRUE(hasLabel(none, "没有节点坐标"));
+}
+
 struct FormatCase {
     double value;
     int decimals;

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <memory>
+#include <vector>
 
 #include "plot/figure_file.h"
 #include "plot/picture_window.h"
@@ -117,6 +118,41 @@ TEST_F(PictureWindowTest, DragPansTheFigure) {
     const Point now = canvas->dataAt(to);
     EXPECT_NEAR(now.x, grabbed.x, 1e-9);
     EXPECT_NEAR(now.y, grabbed.y, 1e-9);
+}
+
+// A press and release in place is a click (a window that embeds the canvas
+// picks what lies there), a drag is not; a double click fits the figure.
+TEST_F(PictureWindowTest, ClickIsSignalledDragIsNotDoubleClickFits) {
+    FigureCanvas* canvas = window->canvas();
+    std::vector<QPointF> clicks;
+    QObject::connect(canvas, &FigureCanvas::clicked, [&](QPointF at) { clicks.push_back(at); });
+    const auto mouse = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    };
+    mouse(QEvent::MouseButtonPress, {200, 200}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {202, 201}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {202, 201}, Qt::NoButton);
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0], QPointF(202, 201));
+
+    mouse(QEvent::MouseButtonPress, {200, 200}, Qt::LeftButton);
+    mouse(QEvent::MouseMove, {240, 200}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {240, 200}, Qt::NoButton);
+    EXPECT_EQ(clicks.size(), 1u) << "a drag is no click";
+
+    canvas->zoomIn();
+    mouse(QEvent::MouseButtonDblClick, {240, 200}, Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(canvas->view().zoom, 1.0);
+    EXPECT_EQ(canvas->view().pan, QPointF());
+
+    // A highlight is drawn over the view, not into the figure.
+    canvas->setHighlight({{10, 1}, {50, 1}});
+    EXPECT_EQ(canvas->highlight().size(), 2u);
+    canvas->repaint();
+    EXPECT_EQ(window->canvas()->figure().lines.size(),
+              profileFigure(testing::sampleProfile()).lines.size());
 }
 
 TEST_F(PictureWindowTest, CopyPutsTheFigureOnTheClipboardAsAnImage) {

@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "plot/figure_file.h"
 #include "plot/renderer.h"
@@ -248,6 +251,119 @@ TEST(Decimation, ZoomedLinesAreClippedToThePlotArea) {
         EXPECT_NEAR(pieces[0].front().x(), layout.plotArea.left() - 50, 1e-6);
         EXPECT_NEAR(pieces[0].back().x(), layout.plotArea.right() + 50, 1e-6);
     }
+}
+
+// A reach of `count` stations `spacing` metres apart, named as the window
+// names them.
+NonPrismaticFigureInput stationsEvery(double spacing, int count) {
+    NonPrismaticFigureInput input;
+    for (int k = 0; k < count; ++k) {
+        const double x = spacing * k;
+        input.x.push_back(x);
+        input.z.push_back(10.0 - 0.002 * x);
+        input.h.push_back(2.0 - 0.0005 * x);
+        input.hk.push_back(1.2);
+        input.E.push_back(2.3 - 0.0005 * x);
+        input.station.push_back(true);
+        input.stationNames.push_back("断面" + std::to_string(k + 1));
+    }
+    return input;
+}
+
+bool isStationName(const Label& label) {
+    return label.text.rfind("断面", 0) == 0;
+}
+
+// The boxes of the station names drawn at `target` and `view`.
+std::vector<QRectF> stationBoxes(const Figure& figure, const QRectF& target,
+                                 const ViewState& view = {}) {
+    const std::vector<std::optional<QRectF>> boxes =
+        placeLabels(figure, layoutFigure(figure, target, view));
+    std::vector<QRectF> drawn;
+    for (std::size_t k = 0; k < figure.labels.size(); ++k) {
+        if (isStationName(figure.labels[k]) && boxes[k]) drawn.push_back(*boxes[k]);
+    }
+    return drawn;
+}
+
+// The embedded view of the non-prismatic window is about this size.
+const QRectF kNarrowView(0, 0, 600, 340);
+
+// Closely spaced stations in the narrow embedded view: no two names meet,
+// none covers a line's name or leaves the plot area, and the second row
+// names more of them than one row would. The energy line's name, just above
+// the water's, does not cover it either.
+TEST(LabelPlacement, StationNamesDoNotOverlapInTheNarrowView) {
+    const Figure figure = nonPrismaticFigure(stationsEvery(5, 61));
+    const Layout layout = layoutFigure(figure, kNarrowView);
+    const std::vector<std::optional<QRectF>> boxes = placeLabels(figure, layout);
+    ASSERT_EQ(boxes.size(), figure.labels.size());
+    std::vector<QRectF> stations;
+    std::vector<QRectF> fixed;
+    for (std::size_t k = 0; k < figure.labels.size(); ++k) {
+        if (figure.labels[k].rows == 0) {
+            ASSERT_TRUE(boxes[k].has_value()) << figure.labels[k].text << " is always drawn";
+            fixed.push_back(*boxes[k]);
+        } else if (isStationName(figure.labels[k]) && boxes[k]) {
+            stations.push_back(*boxes[k]);
+            EXPECT_TRUE(layout.plotArea.contains(*boxes[k])) << figure.labels[k].text;
+        }
+    }
+    EXPECT_GE(stations.size(), 5u) << "the names that fit are drawn";
+    EXPECT_LT(stations.size(), 61u) << "61 names cannot fit";
+    for (std::size_t i = 0; i < stations.size(); ++i) {
+        for (std::size_t j = i + 1; j < stations.size(); ++j) {
+            EXPECT_FALSE(stations[i].intersects(stations[j])) << i << " and " << j;
+        }
+        for (const QRectF& line : fixed) EXPECT_FALSE(stations[i].intersects(line)) << i;
+    }
+
+    const auto named = [&](const char* text) {
+        const auto it = std::find_if(figure.labels.begin(), figure.labels.end(),
+                                     [&](const Label& l) { return l.text == text; });
+        return boxes[static_cast<std::size_t>(it - figure.labels.begin())];
+    };
+    ASSERT_TRUE(named("水面线").has_value());
+    if (const auto energy = named("总水头线")) {
+        EXPECT_FALSE(energy->intersects(*named("水面线")));
+    }
+
+    Figure oneRow = figure;
+    for (Label& label : oneRow.labels) label.rows = std::min(label.rows, 1);
+    EXPECT_GT(stations.size(), stationBoxes(oneRow, kNarrowView).size());
+}
+
+// The figure keeps every name: the picture window's larger view draws more
+// of them, all of a sparser reach, and a zoom names every station it shows.
+TEST(LabelPlacement, TheFullViewKeepsTheNames) {
+    const Figure dense = nonPrismaticFigure(stationsEvery(5, 61));
+    EXPECT_EQ(std::count_if(dense.labels.begin(), dense.labels.end(), isStationName), 61);
+    const QRectF full(0, 0, kFigureWidth, kFigureHeight);
+    EXPECT_GT(stationBoxes(dense, full).size(), stationBoxes(dense, kNarrowView).size());
+
+    const Figure sparse = nonPrismaticFigure(stationsEvery(25, 13));
+    EXPECT_EQ(stationBoxes(sparse, full).size(), 13u);
+
+    // Zoomed six times and panned to bring the middle station's name to the
+    // middle of the plot area.
+    const auto middle = std::find_if(dense.labels.begin(), dense.labels.end(),
+                                     [](const Label& l) { return l.text == "断面31"; });
+    ASSERT_NE(middle, dense.labels.end());
+    const Layout unpanned = layoutFigure(dense, full, ViewState{6, QPointF(0, 0)});
+    const ViewState zoomed{6, unpanned.plotArea.center() - unpanned.transform.toPixel(middle->at)};
+    const Layout layout = layoutFigure(dense, full, zoomed);
+    const std::vector<std::optional<QRectF>> boxes = placeLabels(dense, layout);
+    int shown = 0;
+    for (std::size_t k = 0; k < dense.labels.size(); ++k) {
+        const Label& label = dense.labels[k];
+        if (!isStationName(label)) continue;
+        const QPointF at = layout.transform.toPixel(label.at);
+        // Names of stations well inside the area, so that a box fits.
+        if (!layout.plotArea.adjusted(40, 60, -40, -60).contains(at)) continue;
+        ++shown;
+        EXPECT_TRUE(boxes[k].has_value()) << label.text;
+    }
+    EXPECT_GE(shown, 5);
 }
 
 TEST(DegenerateRender, OddFiguresAndViewsDrawWithoutFailing) {

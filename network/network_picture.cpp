@@ -1,0 +1,86 @@
+#include "network/network_picture.h"
+
+#include "network/headloss.h"
+
+namespace tavrune::network {
+
+namespace {
+
+// Litres per second in one unit of the network's flow unit.
+double litresPerSecond(FlowUnits units) {
+    double perCfs = 1.0;
+    switch (units) {
+        case FlowUnits::CFS:
+            perCfs = 1.0;
+            break;
+        case FlowUnits::GPM:
+            perCfs = kGpmPerCfs;
+            break;
+        case FlowUnits::MGD:
+            perCfs = kMgdPerCfs;
+            break;
+        case FlowUnits::IMGD:
+            perCfs = kImgdPerCfs;
+            break;
+        case FlowUnits::AFD:
+            perCfs = kAfdPerCfs;
+            break;
+        case FlowUnits::LPS:
+            perCfs = kLpsPerCfs;
+            break;
+        case FlowUnits::LPM:
+            perCfs = kLpmPerCfs;
+            break;
+        case FlowUnits::MLD:
+            perCfs = kMldPerCfs;
+            break;
+        case FlowUnits::CMH:
+            perCfs = kCmhPerCfs;
+            break;
+        case FlowUnits::CMD:
+            perCfs = kCmdPerCfs;
+            break;
+        case FlowUnits::CMS:
+            perCfs = kCmsPerCfs;
+            break;
+    }
+    return kLpsPerCfs / perCfs;
+}
+
+}  // namespace
+
+plot::NetworkFigureInput networkFigureInput(const Network& net, const NetworkResults* results) {
+    if (results != nullptr &&
+        (results->nodes.size() != net.nodes.size() || results->links.size() != net.links.size())) {
+        results = nullptr;
+    }
+    const double metres = isSi(net.options.flowUnits) ? 1.0 : kMetresPerFoot;
+    const double lps = litresPerSecond(net.options.flowUnits);
+    plot::NetworkFigureInput input;
+    input.solved = results != nullptr;
+    input.nodes.reserve(net.nodes.size());
+    for (std::size_t k = 0; k < net.nodes.size(); ++k) {
+        const Node& node = net.nodes[k];
+        plot::NetworkNode shown{node.id, 0.0, 0.0, 0.0, node.position.has_value()};
+        if (node.position) {
+            shown.x = node.position->x;
+            shown.y = node.position->y;
+        }
+        if (results != nullptr) shown.pressure = (results->nodes[k].head - node.elevation) * metres;
+        input.nodes.push_back(std::move(shown));
+    }
+    input.links.reserve(net.links.size());
+    for (std::size_t k = 0; k < net.links.size(); ++k) {
+        const Link& link = net.links[k];
+        plot::NetworkLink shown{link.id, link.from, link.to, {}, 0.0, 0.0};
+        for (const Point& bend : link.vertices) shown.vertices.push_back({bend.x, bend.y});
+        if (results != nullptr) {
+            shown.flow = results->links[k].flow * lps;
+            shown.velocity = results->links[k].velocity * metres;
+        }
+        input.links.push_back(std::move(shown));
+    }
+    return input;
+}
+
+}  // namespace tavrune::network
