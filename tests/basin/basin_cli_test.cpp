@@ -11,25 +11,21 @@
 
 #include "cli/commands.h"
 #include "common/result_file.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_files.h"
 
 namespace tavrune::cli {
 namespace {
 
-using tavrune::testing::readBytes;
+using tavrune::testing::CliRun;
+using tavrune::testing::runCli;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using tavrune::testing::readBytes;
 
 CliRun basin(std::vector<std::string> args) {
     args.push_back("--params");
     args.push_back(TAVRUNE_SHIPPED_TABLES);
-    std::ostringstream out, err;
-    const int status = runBasin(args, out, err);
-    return {status, out.str(), err.str()};
+    return runCli(runBasin, args);
 }
 
 bool contains(const std::string& text, const std::string& part) {

@@ -10,28 +10,23 @@
 
 #include "cli/commands.h"
 #include "common/result_file.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_files.h"
 
 namespace tavrune::cli {
 namespace {
 
+using tavrune::testing::CliRun;
+using tavrune::testing::runCli;
+
 using tavrune::testing::readBytes;
 
-struct CommandRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CommandRun run(const Args& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = runChannel(args, out, err);
-    return {status, out.str(), err.str()};
+CliRun run(const Args& args) {
+    return runCli(runChannel, args);
 }
 
 TEST(ChannelCommand, DepthAsJson) {
-    const CommandRun r = run({"--solve", "depth", "--json"});
+    const CliRun r = run({"--solve", "depth", "--json"});
     EXPECT_EQ(r.status, 0) << r.err;
     for (const char* member :
          {"\"calculator\": \"channel\"", "\"ok\": true", "\"h\": 0.5112311", "\"state\": \"缓流\"",
@@ -46,7 +41,7 @@ TEST(ChannelCommand, DepthAsJson) {
 TEST(ChannelCommand, SaveWritesTheWindowsBytes) {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("tavrune-channel-" + std::to_string(::getpid()) + ".txt");
-    const CommandRun r = run({"--solve", "depth", "--save", file.string()});
+    const CliRun r = run({"--solve", "depth", "--save", file.string()});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string bytes = readBytes(file);
     std::filesystem::remove(file);
@@ -85,14 +80,14 @@ TEST(ChannelCommand, ExitStatuses) {
     };
     for (const StatusRow& row : rows) {
         SCOPED_TRACE(row.name);
-        const CommandRun r = run(row.args);
+        const CliRun r = run(row.args);
         EXPECT_EQ(r.status, row.status) << r.err;
         EXPECT_EQ(r.err.rfind(row.err, 0), 0u) << r.err;
     }
 }
 
 TEST(ChannelCommand, FailedRunReportsWhatWasAssigned) {
-    const CommandRun r = run({"--json", "--solve", "depth", "--bed-slope", "0"});
+    const CliRun r = run({"--json", "--solve", "depth", "--bed-slope", "0"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("\"ok\": false"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"h\": 0.511"), std::string::npos) << r.out;
@@ -120,7 +115,7 @@ TEST(ChannelCommand, FailureCarriesAReason) {
         SCOPED_TRACE(row.name);
         Args json = row.args;
         json.push_back("--json");
-        const CommandRun r = run(json);
+        const CliRun r = run(json);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(
             r.out.find("\"error\": \"输入的计算数据有错误或不满足计算要求！\", \"reason\": \""),

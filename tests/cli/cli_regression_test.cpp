@@ -8,25 +8,23 @@
 
 #include "cli/commands.h"
 #include "tests/cli/json_check.h"
+#include "tests/support/cli_run.h"
 
 namespace tavrune::cli {
 namespace {
+
+using tavrune::testing::CliCommand;
+using tavrune::testing::CliRun;
+using tavrune::testing::runCli;
 
 using tavrune::testing::isValidUtf8;
 using tavrune::testing::JsonReader;
 using tavrune::testing::JsonValue;
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
-CliRun run(int (*command)(const Args&, std::ostream&, std::ostream&), Args args) {
+CliRun run(CliCommand command, Args args) {
     args.push_back("--params");
     args.push_back(TAVRUNE_SHIPPED_TABLES);
-    std::ostringstream out, err;
-    const int status = command(args, out, err);
-    return {status, out.str(), err.str()};
+    return runCli(command, args);
 }
 
 bool contains(const std::string& text, const std::string& part) {

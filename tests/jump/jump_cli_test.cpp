@@ -11,24 +11,19 @@
 
 #include "cli/commands.h"
 #include "common/result_file.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_files.h"
 
 namespace tavrune {
 namespace {
 
+using tavrune::testing::CliRun;
+using tavrune::testing::runCli;
+
 using testing::readBytes;
 
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 CliRun runJump(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::runJump(args, out, err);
-    return {status, out.str(), err.str()};
+    return runCli(cli::runJump, args);
 }
 
 std::filesystem::path tempFile(const std::string& name) {

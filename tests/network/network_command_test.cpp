@@ -8,29 +8,22 @@
 #include "cli/commands.h"
 #include "common/result_file.h"
 #include "tests/network/network_fixtures.h"
+#include "tests/support/cli_run.h"
 
 namespace tavrune::cli {
 namespace {
 
-struct CommandRun {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
+using tavrune::testing::CliRun;
+using tavrune::testing::runCli;
 
-CommandRun run(const Args& args) {
-    std::ostringstream out, err;
-    CommandRun r;
-    r.status = runNetwork(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+CliRun run(const Args& args) {
+    return runCli(runNetwork, args);
 }
 
 const std::string kTodini = TAVRUNE_TEST_DATA "/todini_rossman_2013.inp";
 
 TEST(NetworkCommand, JsonHoldsTheDocumentedMembers) {
-    const CommandRun r = run({kTodini, "--json"});
+    const CliRun r = run({kTodini, "--json"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* member :
          {"\"calculator\": \"network\"", "\"ok\": true",
@@ -46,7 +39,7 @@ TEST(NetworkCommand, ReportLinesAndSavedFileInGbk) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / "tavrune_network_command_test.txt";
     std::filesystem::remove(file);
-    const CommandRun r = run({kTodini, "--save", file.string()});
+    const CliRun r = run({kTodini, "--save", file.string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("环状管网水力计算"), std::string::npos);
     EXPECT_NE(r.out.find("单位: 流量 LPS  水头 m  压力 m  流速 m/s"), std::string::npos) << r.out;
@@ -65,22 +58,22 @@ TEST(NetworkCommand, ReportLinesAndSavedFileInGbk) {
 }
 
 TEST(NetworkCommand, OptionsOverrideTheFile) {
-    const CommandRun r = run({kTodini, "--json", "--trials", "1", "--accuracy", "1e-12"});
+    const CliRun r = run({kTodini, "--json", "--trials", "1", "--accuracy", "1e-12"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("\"ok\": false"), std::string::npos);
     EXPECT_NE(r.out.find("仍未平衡"), std::string::npos) << r.out;
 }
 
 TEST(NetworkCommand, LoopMethodAnswersWithItsTableOfPasses) {
-    const CommandRun json = run({kTodini, "--method", "loop", "--json"});
+    const CliRun json = run({kTodini, "--method", "loop", "--json"});
     ASSERT_EQ(json.status, 0) << json.err;
     EXPECT_NE(json.out.find("\"method\": \"loop\""), std::string::npos) << json.out;
     EXPECT_NE(json.out.find("\"J4\": {\"head\": 96"), std::string::npos) << json.out;
-    const CommandRun text = run({kTodini, "--method", "loop"});
+    const CliRun text = run({kTodini, "--method", "loop"});
     ASSERT_EQ(text.status, 0) << text.err;
     EXPECT_NE(text.out.find("计算方法: 环路校正法（哈代-克罗斯）"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("平差计算表"), std::string::npos) << text.out;
-    const CommandRun refused = run({TAVRUNE_TEST_DATA "/Net1.inp", "--method", "loop", "--json"});
+    const CliRun refused = run({TAVRUNE_TEST_DATA "/Net1.inp", "--method", "loop", "--json"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.out.find("\"ok\": false"), std::string::npos) << refused.out;
     EXPECT_NE(refused.err.find("水泵 9"), std::string::npos) << refused.err;
@@ -109,7 +102,7 @@ TEST(NetworkCommand, ExitStatus) {
         {{kTodini, "--method", "gradient"}, 0},
     };
     for (const UsageCase& c : cases) {
-        const CommandRun r = run(c.args);
+        const CliRun r = run(c.args);
         std::string joined;
         for (const auto& a : c.args) joined += a + " ";
         EXPECT_EQ(r.status, c.status) << joined << "\n" << r.err;
@@ -117,7 +110,7 @@ TEST(NetworkCommand, ExitStatus) {
             EXPECT_FALSE(r.err.empty()) << joined;
         }
     }
-    const CommandRun refused = run({bad});
+    const CliRun refused = run({bad});
     EXPECT_NE(refused.err.find("第 4 行 [PIPES]: 未知节点 “J9”"), std::string::npos) << refused.err;
     std::filesystem::remove(bad);
 }

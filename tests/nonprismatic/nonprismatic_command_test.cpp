@@ -10,22 +10,19 @@
 
 #include "cli/commands.h"
 #include "common/result_file.h"
+#include "tests/support/cli_run.h"
 #include "tests/support/test_files.h"
 
 namespace tavrune::cli {
 namespace {
 
+using tavrune::testing::CliRun;
+using tavrune::testing::runCli;
+
 using tavrune::testing::readBytes;
 
-struct CliRun {
-    int status;
-    std::string out, err;
-};
-
 CliRun nonprismatic(const Args& args) {
-    std::ostringstream out, err;
-    const int status = runNonprismatic(args, out, err);
-    return {status, out.str(), err.str()};
+    return runCli(runNonprismatic, args);
 }
 
 class NonprismaticCommand : public ::testing::Test {
