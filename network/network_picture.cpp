@@ -61,7 +61,8 @@ plot::NetworkFigureInput networkFigureInput(const Network& net, const NetworkRes
     input.nodes.reserve(net.nodes.size());
     for (std::size_t k = 0; k < net.nodes.size(); ++k) {
         const Node& node = net.nodes[k];
-        plot::NetworkNode shown{node.id, 0.0, 0.0, 0.0, node.position.has_value()};
+        plot::NetworkNode shown{
+            node.id, 0.0, 0.0, 0.0, node.position.has_value(), node.kind == NodeKind::Reservoir};
         if (node.position) {
             shown.x = node.position->x;
             shown.y = node.position->y;

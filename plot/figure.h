@@ -49,6 +49,7 @@ enum class MarkerShape {
     Dot,           // a filled circle
     WaterSurface,  // ▽ standing on the water line, apex at the point
     Node,          // a network node: a circle filled by its value
+    Reservoir,     // a network's fixed-head source: a square, not on the value scale
 };
 
 // Where a label's text sits relative to its point.

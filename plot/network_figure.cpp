@@ -47,7 +47,7 @@ Figure networkFigure(const NetworkFigureInput& input) {
     std::vector<double> velocities;
     std::vector<double> pressures;
     for (const NetworkNode& node : input.nodes) {
-        if (node.placed) pressures.push_back(node.pressure);
+        if (node.placed && !node.reservoir) pressures.push_back(node.pressure);
     }
 
     // Node names are placed before pipe names, so where they compete for
@@ -110,10 +110,14 @@ Figure networkFigure(const NetworkFigureInput& input) {
     }
     for (const NetworkNode& node : input.nodes) {
         if (!node.placed) continue;
-        figure.markers.push_back(
-            {{node.x, node.y},
-             MarkerShape::Node,
-             input.solved ? std::optional<double>(node.pressure) : std::nullopt});
+        if (node.reservoir) {
+            figure.markers.push_back({{node.x, node.y}, MarkerShape::Reservoir, std::nullopt});
+        } else {
+            figure.markers.push_back(
+                {{node.x, node.y},
+                 MarkerShape::Node,
+                 input.solved ? std::optional<double>(node.pressure) : std::nullopt});
+        }
         figure.labels.push_back({{node.x, node.y}, node.id, Anchor::BelowRight, 1});
     }
     figure.labels.insert(figure.labels.end(), pipeLabels.begin(), pipeLabels.end());

@@ -19,6 +19,9 @@ struct NetworkNode {
     double y = 0;
     double pressure = 0;  // pressure head, m
     bool placed = true;   // false: the file gives no coordinates (not drawn)
+    // A reservoir: its head is given, so its pressure (0) says nothing and is
+    // left off the colour scale; drawn as a square.
+    bool reservoir = false;
 };
 
 struct NetworkLink {

@@ -445,6 +445,11 @@ void drawData(QPainter& painter, const Figure& figure, const Layout& layout) {
                 painter.drawEllipse(at, 6.5, 6.5);
                 break;
             }
+            case MarkerShape::Reservoir:
+                painter.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.2));
+                painter.setBrush(lineColour(LineStyle::Water));
+                painter.drawRect(QRectF(at - QPointF(7, 7), QSizeF(14, 14)));
+                break;
         }
     }
 

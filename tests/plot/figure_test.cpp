@@ -275,6 +275,27 @@ TEST(NetworkFigure, PipesColouredByVelocityNodesByPressureArrowsWithTheFlow) {
     EXPECT_GT(figure.arrows[0].to.x, figure.arrows[0].from.x);
 }
 
+// A reservoir's pressure is 0 by its definition (its head is given): it is a
+// square, with no colour of the pressure scale, and the scale spans the
+// other nodes alone.
+TEST(NetworkFigure, ReservoirIsASquareOffThePressureScale) {
+    NetworkFigureInput input = testing::sampleNetwork();
+    input.nodes[0].pressure = 0.0;
+    input.nodes[0].reservoir = true;
+    const Figure figure = networkFigure(input);
+    ASSERT_TRUE(figure.markerScale);
+    EXPECT_DOUBLE_EQ(figure.markerScale->minimum, 24.0);
+    EXPECT_DOUBLE_EQ(figure.markerScale->maximum, 28.5);
+    ASSERT_EQ(figure.markers.size(), 4u);
+    EXPECT_EQ(figure.markers[0].shape, MarkerShape::Reservoir);
+    EXPECT_FALSE(figure.markers[0].value.has_value());
+    for (std::size_t k = 1; k < figure.markers.size(); ++k) {
+        EXPECT_EQ(figure.markers[k].shape, MarkerShape::Node);
+        EXPECT_TRUE(figure.markers[k].value.has_value());
+    }
+    EXPECT_TRUE(hasLabel(figure, "J1"));
+}
+
 // Before a solve the plan is the layout alone; a node without coordinates is
 // left out with its pipes, and a note says so.
 TEST(NetworkFigure, UnsolvedLayoutAndNodesWithoutCoordinates) {
