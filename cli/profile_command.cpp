@@ -2,9 +2,10 @@
 //
 // The field options are typed into the seven filtered fields and the bed-slope
 // field (read by readFraction, as the window reads it on every change); the
-// work file goes to a temporary spool as its lines are made, never to the
-// results folder, and --save writes exactly its bytes, as the window's Save
-// copies it. Memory stays flat in the number of rows.
+// work file goes, as its lines are made, straight into the --save file's
+// temporary (or, without --save, to a temporary spool), never to the results
+// folder, so --save holds exactly its bytes, as the window's Save copies it.
+// Memory stays flat in the number of rows.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "common/atomic_file.h"
 #include "common/calculation_error.h"
 #include "common/messages.h"
 #include "common/number_text.h"
@@ -117,13 +119,22 @@ Outcome calculate(const Options& options) {
     Collector collector(options.json(), options.plotFile().has_value());
     try {
         readProfileInputs(fields, bedSlope, values);
-        // The work file goes to a spool line by line; finish() prints it and
-        // copies it to --save only when the whole calculation has succeeded.
-        auto spool = std::make_shared<Spool>();
-        ResultFileWriter writer(spool->stream());
-        runProfile(values, writer, collector);
-        writer.close();
-        outcome.fileSpool = std::move(spool);
+        // The work file goes line by line straight into the --save file (its
+        // temporary beside the target) or, without one, to a spool; finish()
+        // prints it and puts the --save file in place only when the whole
+        // calculation has succeeded.
+        if (std::shared_ptr<AtomicFile> save = openSaveFile(options)) {
+            ResultFileWriter writer(save->stream());
+            runProfile(values, writer, collector);
+            writer.close();
+            outcome.fileSave = std::move(save);
+        } else {
+            auto spool = std::make_shared<Spool>();
+            ResultFileWriter writer(spool->stream());
+            runProfile(values, writer, collector);
+            writer.close();
+            outcome.fileSpool = std::move(spool);
+        }
         outcome.ok = true;
     } catch (const CalculationError& e) {
         outcome.ok = false;
