@@ -9,7 +9,10 @@
 //                             (to a stream that throws the bytes away)
 //   EngineWithWorkFileOnDisk  the same, the writer opening a real file
 //   WholeCalculation          runProfile: input lines, rows, list lines, closing
-//   FormatterAlone            the eight numbers of each row by appendFixed
+//   FormatterAlone            the eight numbers of each row as the work-file
+//                             rows write them: writeFixedTo for each pattern
+//   FormatterAppendFixed      the same numbers by appendFixed, the general
+//                             fixed routine (the pattern read once)
 //   FormatNumberReference     the same numbers by the general formatNumber
 //   CliEndToEnd               tavrune-cli profile, 10^6 rows, --save to a file,
 //                             standard output thrown away
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -32,6 +36,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "common/fixed_format.h"
 #include "common/number_text.h"
 #include "common/result_file.h"
 #include "profile/profile_calculation.h"
@@ -216,7 +221,49 @@ void formatRows(benchmark::State& state, Format&& format) {
         benchmark::Counter::kIs1000);
 }
 
+// The work-file rows' way: writeFixedTo specialised for each item's pattern,
+// appendFixed where it declines a value.
+template <std::size_t... K>
+void writeRowNumbers(std::string& line, const float (&values)[8], std::index_sequence<K...>) {
+    char text[8 * 32];
+    char* end = text;
+    (
+        [&] {
+            constexpr tavrune::DisplayPattern kPattern(kRowPatterns[K]);
+            if (char* written = tavrune::writeFixedTo<kPattern>(end, values[K])) {
+                end = written;
+            } else {
+                line.append(text, static_cast<std::size_t>(end - text));
+                end = text;
+                tavrune::appendFixed(line, values[K], kPattern);
+            }
+        }(),
+        ...);
+    line.append(text, static_cast<std::size_t>(end - text));
+}
+
 void BM_FormatterAlone(benchmark::State& state) {
+    const std::vector<ProfileRow>& rows = longRows();
+    std::string line;
+    std::int64_t count = 0;
+    for (auto _ : state) {
+        for (const ProfileRow& row : rows) {
+            const float values[8] = {row.h, row.ds, row.s, row.R, row.v, row.C, row.E, row.J};
+            line.clear();
+            writeRowNumbers(line, values, std::make_index_sequence<8>());
+            benchmark::DoNotOptimize(line.data());
+        }
+        count += static_cast<std::int64_t>(rows.size());
+    }
+    countRows(state, count);
+    state.counters["ns/number"] = benchmark::Counter(
+        8.0 * static_cast<double>(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+        benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_FormatterAlone)->Unit(benchmark::kMillisecond);
+
+// The general fixed routine, with the pattern read once per item.
+void BM_FormatterAppendFixed(benchmark::State& state) {
     static const tavrune::DisplayPattern patterns[8] = {
         tavrune::DisplayPattern(kRowPatterns[0]), tavrune::DisplayPattern(kRowPatterns[1]),
         tavrune::DisplayPattern(kRowPatterns[2]), tavrune::DisplayPattern(kRowPatterns[3]),
@@ -226,7 +273,7 @@ void BM_FormatterAlone(benchmark::State& state) {
         tavrune::appendFixed(line, value, patterns[k]);
     });
 }
-BENCHMARK(BM_FormatterAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatterAppendFixed)->Unit(benchmark::kMillisecond);
 
 void BM_FormatNumberReference(benchmark::State& state) {
     formatRows(state, [](std::string& line, float value, int k) {

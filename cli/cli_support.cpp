@@ -39,20 +39,30 @@ std::string joined(const std::vector<std::string>& words, const char* separator)
 // split at CR LF (a last line end adds no empty line). Only lines that are not
 // plain ASCII are converted; GBK bytes never contain CR or LF inside a
 // character, so converting line by line gives the text of converting the whole.
+// With `asciiLines`, a run of whole lines that is all ASCII (most of a long
+// work file) goes to it at once, CR LF still in it, instead of line by line.
 class ReportLines {
   public:
-    explicit ReportLines(std::function<void(std::string_view)> line) : line_(std::move(line)) {}
+    explicit ReportLines(std::function<void(std::string_view)> line,
+                         std::function<void(std::string_view)> asciiLines = nullptr)
+        : line_(std::move(line)), asciiLines_(std::move(asciiLines)) {}
 
     void add(std::string_view piece) {
         pending_.append(piece);
-        std::size_t start = 0;
-        for (;;) {
-            const auto end = pending_.find("\r\n", start);
-            if (end == std::string::npos) break;
-            emit(std::string_view(pending_).substr(start, end - start));
-            start = end + 2;
+        const auto last = pending_.rfind("\r\n");
+        if (last == std::string::npos) return;
+        const std::string_view whole = std::string_view(pending_).substr(0, last + 2);
+        if (asciiLines_ && isAscii(whole)) {
+            asciiLines_(whole);
+        } else {
+            std::size_t start = 0;
+            while (start < whole.size()) {
+                const auto end = whole.find("\r\n", start);
+                emit(whole.substr(start, end - start));
+                start = end + 2;
+            }
         }
-        pending_.erase(0, start);
+        pending_.erase(0, whole.size());
     }
     // The last line, when the bytes do not end with a line end.
     void finish() {
@@ -61,10 +71,15 @@ class ReportLines {
     }
 
   private:
+    // (No early exit: the loop runs on whole vectors.)
+    static bool isAscii(std::string_view text) {
+        unsigned char bits = 0;
+        for (char c : text) bits |= static_cast<unsigned char>(c);
+        return bits < 0x80;
+    }
+
     void emit(std::string_view gbk) {
-        const bool ascii =
-            std::all_of(gbk.begin(), gbk.end(), [](char c) { return (c & 0x80) == 0; });
-        if (ascii) {
+        if (isAscii(gbk)) {
             line_(gbk);
         } else {
             line_(fromGbk(gbk));
@@ -72,13 +87,18 @@ class ReportLines {
     }
 
     std::function<void(std::string_view)> line_;
+    std::function<void(std::string_view)> asciiLines_;
     std::string pending_;
 };
 
-// Every report line of the outcome's file, from its bytes or its spool.
-void forEachReportLine(const Outcome& outcome, std::function<void(std::string_view)> line) {
-    ReportLines lines(std::move(line));
-    if (outcome.fileSpool) {
+// Every report line of the outcome's file, from its bytes, its spool or the
+// --save file it was written to; runs of ASCII lines to `asciiLines` when given.
+void forEachReportLine(const Outcome& outcome, std::function<void(std::string_view)> line,
+                       std::function<void(std::string_view)> asciiLines = nullptr) {
+    ReportLines lines(std::move(line), std::move(asciiLines));
+    if (outcome.fileSave) {
+        outcome.fileSave->readBack([&](std::string_view piece) { lines.add(piece); });
+    } else if (outcome.fileSpool) {
         outcome.fileSpool->read([&](std::string_view piece) { lines.add(piece); });
     } else {
         lines.add(outcome.fileBytes);
@@ -89,14 +109,35 @@ void forEachReportLine(const Outcome& outcome, std::function<void(std::string_vi
 // The report lines, one per line, gathered into large writes.
 void writeReportLines(const Outcome& outcome, std::ostream& out) {
     std::string chunk;
-    forEachReportLine(outcome, [&](std::string_view line) {
-        chunk.append(line);
-        chunk += '\n';
+    const auto flushFull = [&] {
         if (chunk.size() >= (1u << 16)) {
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
             chunk.clear();
         }
-    });
+    };
+    forEachReportLine(
+        outcome,
+        [&](std::string_view line) {
+            chunk.append(line);
+            chunk += '\n';
+            flushFull();
+        },
+        [&](std::string_view lines) {
+            // CR LF becomes LF; a CR alone stays in its line.
+            std::size_t start = 0;
+            while (start < lines.size()) {
+                const auto cr = lines.find('\r', start);
+                if (cr + 1 < lines.size() && lines[cr + 1] == '\n') {
+                    chunk.append(lines.substr(start, cr - start));
+                    chunk += '\n';
+                    start = cr + 2;
+                } else {
+                    chunk.append(lines.substr(start, cr + 1 - start));
+                    start = cr + 1;
+                }
+            }
+            flushFull();
+        });
     out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
@@ -487,6 +528,18 @@ void Spool::copyTo(std::ostream& out) {
     });
 }
 
+std::shared_ptr<AtomicFile> openSaveFile(const Options& options) {
+    const auto& file = options.saveFile();
+    if (!file) return nullptr;
+    try {
+        auto save = std::make_shared<AtomicFile>(*file);
+        if (save->temporary().empty()) return nullptr;  // written in place: no read-back
+        return save;
+    } catch (const CalculationError&) {
+        return nullptr;
+    }
+}
+
 std::string resultFileBytes(const std::function<void(ResultFileWriter&)>& write) {
     std::ostringstream bytes;
     ResultFileWriter writer(bytes);
@@ -560,7 +613,9 @@ int finish(const Outcome& outcome, const Options& options, std::ostream& out, st
     if (const auto& file = options.saveFile()) {
         // Replaced whole or not at all: a failed save leaves the file as it was.
         try {
-            if (outcome.fileSpool) {
+            if (outcome.fileSave) {
+                outcome.fileSave->commit();
+            } else if (outcome.fileSpool) {
                 AtomicFile save(*file);
                 outcome.fileSpool->copyTo(save.stream());
                 save.commit();

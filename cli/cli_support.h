@@ -22,8 +22,9 @@
 #include "plot/figure.h"
 
 namespace tavrune {
+class AtomicFile;
 class ResultFileWriter;
-}
+}  // namespace tavrune
 
 namespace tavrune::cli {
 
@@ -194,6 +195,10 @@ struct Outcome {
     std::string fileBytes;  // what Save would write (GBK, CR LF) when ok
     // Set instead of fileBytes where the file can be long: its bytes are here.
     std::shared_ptr<Spool> fileSpool;
+    // Set instead of both where the command wrote the file straight into the
+    // --save file (openSaveFile): finish() reads the report back from it and
+    // commits it, so a long file is written once and copied nowhere.
+    std::shared_ptr<AtomicFile> fileSave;
     JsonObject extra;  // calculator-specific members
     // The figure of the result (plot/*_figure.h), for --plot; set when ok.
     // Built only when --plot asks for it. A command draws its picture by
@@ -215,6 +220,14 @@ void setFigureWriter(FigureWriter writer);
 std::optional<std::string> writePlot(const std::function<plot::Figure()>& figure,
                                      const std::string& calculator,
                                      const std::filesystem::path& file);
+
+// The --save file, opened before the calculation for a command that writes
+// its file straight into it (Outcome::fileSave): nothing when there is no
+// --save, when the target cannot be opened (finish() then tries again and
+// reports it as for any save) or when it is a device or a pipe, which cannot
+// be read back for the report. Until finish() commits it the target stays as
+// it was; dropped uncommitted, it leaves no trace.
+std::shared_ptr<AtomicFile> openSaveFile(const Options& options);
 
 // What the window's Save would write (GBK, CR LF): the bytes `write` puts
 // through a result file writer over a string. The writer puts its bytes

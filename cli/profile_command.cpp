@@ -2,9 +2,10 @@
 //
 // The field options are typed into the seven filtered fields and the bed-slope
 // field (read by readFraction, as the window reads it on every change); the
-// work file goes to a temporary spool as its lines are made, never to the
-// results folder, and --save writes exactly its bytes, as the window's Save
-// copies it. Memory stays flat in the number of rows.
+// work file goes, as its lines are made, straight into the --save file's
+// temporary (or, without --save, to a temporary spool), never to the results
+// folder, so --save holds exactly its bytes, as the window's Save copies it.
+// Memory stays flat in the number of rows.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "cli/cli_support.h"
 #include "cli/commands.h"
+#include "common/atomic_file.h"
 #include "common/calculation_error.h"
 #include "common/messages.h"
 #include "common/number_text.h"
@@ -116,18 +118,25 @@ Outcome calculate(const Options& options) {
     ProfileValues values;
     Collector collector(options.json(), options.plotFile().has_value());
     try {
-        // The work file goes to a spool line by line; finish() prints it and
-        // copies it to --save only when the whole calculation has succeeded.
+        // The work file goes line by line straight into the --save file (its
+        // temporary beside the target) or, without one, to a spool; finish()
+        // prints it and puts the --save file in place only when the whole
+        // calculation has succeeded. It is opened only once the inputs have
+        // passed their check.
+        std::shared_ptr<AtomicFile> save;
         std::shared_ptr<Spool> spool;
         std::optional<ResultFileWriter> writer;
         calculateProfile(
             fields, bedSlope,
             [&]() -> ResultFileWriter& {
+                save = openSaveFile(options);
+                if (save) return writer.emplace(save->stream());
                 spool = std::make_shared<Spool>();
                 return writer.emplace(spool->stream());
             },
             values, collector);
         writer->close();
+        outcome.fileSave = std::move(save);
         outcome.fileSpool = std::move(spool);
         outcome.ok = true;
     } catch (const CalculationError& e) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <streambuf>
 #include <string>
@@ -155,7 +156,8 @@ AtomicFile::AtomicFile(const std::filesystem::path& target) : target_(target) {
     int fd = -1;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
         temporary_ = target_.parent_path() / ("." + namePart + "." + randomPart(random) + ".tmp");
-        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Read-write: readBack() reads what was written from the same descriptor.
+        fd = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) break;
     }
     if (fd < 0) {
@@ -189,6 +191,23 @@ void AtomicFile::discard() {
     if (open_ && !direct_) ::unlink(temporary_.c_str());
     open_ = false;
     temporary_.clear();
+}
+
+bool AtomicFile::readBack(const std::function<void(std::string_view)>& piece) {
+    if (!open_) fail();
+    if (direct_) return false;
+    if (!stream_->good() || !buffer_->drain()) fail();
+    const auto block = std::make_unique_for_overwrite<char[]>(Buffer::kSize);
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(buffer_->fd(), block.get(), Buffer::kSize, offset);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            fail();
+        }
+        if (got == 0) return true;
+        piece(std::string_view(block.get(), static_cast<std::size_t>(got)));
+        offset += got;
+    }
 }
 
 void AtomicFile::commit() {

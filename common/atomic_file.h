@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -41,6 +42,13 @@ class AtomicFile {
     // The buffered stream into the temporary file. A failed write marks it
     // bad; commit() then refuses.
     std::ostream& stream();
+
+    // Hands every byte written so far to `piece`, in order, in pieces of at
+    // most 64 KiB, read back from the temporary file (writing may go on
+    // afterwards). Gives false, handing nothing on, for a target written in
+    // place (a device or a pipe), which cannot be read back. Throws
+    // CalculationError when a write has failed or the file cannot be read.
+    bool readBack(const std::function<void(std::string_view)>& piece);
 
     // Flushes, syncs and closes the temporary file and renames it over the
     // target. Throws CalculationError on any failure (of this or of an

@@ -14,7 +14,16 @@
 //      integer division by a power of ten, done as a multiplication by its
 //      reciprocal (or a multiplication by a power of ten where the decimals go
 //      beyond the seven digits).
-// The digits are then written two at a time from a table of "00" to "99".
+// The decimal exponent x comes from the float's binary exponent: one table
+// per number of decimals, indexed by the biased exponent, holds the power of
+// ten of step 1 and the reciprocal of step 2 for the lower of the two decimal
+// exponents a binary one can have; a value of the higher one (a few of each
+// binary range) takes the general path.
+// The digits are then written three at a time from a table of "000" to "999"
+// that also holds how many of the three are left when trailing zeros are
+// dropped, so the trimming is a look-up and a selection, not a loop; an
+// integer part below 1000 comes from a table of its digits without leading
+// zeros and their count.
 //
 // writeFixedTo returns nullptr, having written nothing the caller must keep,
 // where the value is outside this routine's range (magnitudes from 10^7 up,
@@ -24,6 +33,7 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -174,17 +184,153 @@ inline char* writeWhole(char* out, std::uint32_t n) {
     return out + length;
 }
 
-}  // namespace fixed_format_detail
+// Step 1 and 2 by the binary exponent, for a pattern of `Decimals` decimals
+// (at most 9). A normal float of biased exponent e lies in [2^(e−127),
+// 2^(e−126)), whose decimal exponent is x = floor(log10 2^(e−127)) or x + 1;
+// entry e (1 to kTopBiasedExponent) holds, for each of the two, 10^(6−x)·2^32
+// and the step-2 entry of x. The product by the lower one reaches 10^7·2^32
+// exactly where the value is 10^(x+1) or more: that test picks the upper one,
+// as in writeFixedGeneral. Decimal exponents below kLowestExponent round to 0
+// at any decimals the routine takes: their entries are all 0, which gives 0
+// units; the upper one of the top entry (x + 1 = 7) keeps the scale of 6, so
+// its product stays at 10^7·2^32 or more and the value is declined.
+struct ExponentStep {
+    double scale;
+    std::uint64_t multiplier;
+    std::uint32_t half;
+    std::uint32_t shift;
+};
 
-// Writes formatNumber(value, Pattern) at `out` and returns the end of the
-// text (at most 28 characters are written), or nullptr where the value is
-// outside the routine's range (see above).
+struct ExponentSteps {
+    ExponentStep lower, upper;
+};
+
+// floor(log10 2^(e−127)) for the biased exponent e (see writeFixedGeneral).
+constexpr int lowerDecimalExponent(int biasedExponent) {
+    return ((biasedExponent - 127) * 78913) >> 18;
+}
+
+inline constexpr int kTopBiasedExponent = [] {
+    int e = 1;
+    while (lowerDecimalExponent(e + 1) <= kHighestExponent) ++e;
+    return e;
+}();
+
+template <int Decimals>
+constexpr ExponentStep exponentStep(int x) {
+    if (x < kLowestExponent) return {0.0, 0, 0, 0};
+    if (x > kHighestExponent) x = kHighestExponent;
+    const UnitStep unit = kUnitSteps<Decimals>[static_cast<std::size_t>(x - kLowestExponent)];
+    return {kScaledPowersOfTen[static_cast<std::size_t>(kHighestExponent - x)], unit.multiplier,
+            unit.half, unit.shift};
+}
+
+template <int Decimals>
+inline constexpr auto kExponentSteps = [] {
+    std::array<ExponentSteps, kTopBiasedExponent + 1> steps{};
+    for (int e = 1; e <= kTopBiasedExponent; ++e) {
+        const int x = lowerDecimalExponent(e);
+        const bool zero = x < kLowestExponent;  // both round to 0, as in writeFixedGeneral
+        steps[static_cast<std::size_t>(e)] = {exponentStep<Decimals>(x),
+                                              exponentStep<Decimals>(zero ? x : x + 1)};
+    }
+    return steps;
+}();
+
+inline constexpr std::uint64_t kSevenDigitLimit = std::uint64_t{10000000} << 32;
+
+// "000" to "999", each with the number of its digits left when trailing zeros
+// are dropped (0 for "000") in the fourth byte.
+inline constexpr auto kDigitGroups = [] {
+    std::array<std::array<char, 4>, 1000> groups{};
+    for (int k = 0; k < 1000; ++k) {
+        auto& group = groups[static_cast<std::size_t>(k)];
+        group[0] = static_cast<char>('0' + k / 100);
+        group[1] = static_cast<char>('0' + k / 10 % 10);
+        group[2] = static_cast<char>('0' + k % 10);
+        group[3] = static_cast<char>(k == 0 ? 0 : k % 100 == 0 ? 1 : k % 10 == 0 ? 2 : 3);
+    }
+    return groups;
+}();
+
+// 0 to 999 without leading zeros ("0" for 0), the digit count in the fourth byte.
+inline constexpr auto kWholeBelowThousand = [] {
+    std::array<std::array<char, 4>, 1000> wholes{};
+    for (int k = 0; k < 1000; ++k) {
+        auto& whole = wholes[static_cast<std::size_t>(k)];
+        const int count = k < 10 ? 1 : k < 100 ? 2 : 3;
+        for (int j = count - 1, n = k; j >= 0; --j, n /= 10) {
+            whole[static_cast<std::size_t>(j)] = static_cast<char>('0' + n % 10);
+        }
+        whole[3] = static_cast<char>(count);
+    }
+    return wholes;
+}();
+
+// Writes the `Decimals` digits of f (below 10^Decimals, leading zeros
+// included) at `out`, three at a time (up to three bytes more are written
+// past them), and returns how many are left when trailing zeros are dropped.
+template <int Decimals>
+inline int writeDecimals(char* out, std::uint32_t f) {
+    static_assert(Decimals >= 1 && Decimals <= 9);
+    if constexpr (Decimals <= 3) {
+        // f·10^(3−Decimals) ends in 3 − Decimals zeros: the count stays within Decimals.
+        const auto& group =
+            kDigitGroups[f * static_cast<std::uint32_t>(kWholePowersOfTen[3 - Decimals])];
+        std::memcpy(out, group.data(), 4);
+        return group[3];
+    } else {
+        constexpr auto kRest = static_cast<std::uint32_t>(kWholePowersOfTen[Decimals - 3]);
+        const std::uint32_t high = f / kRest;
+        const auto& group = kDigitGroups[high];
+        std::memcpy(out, group.data(), 4);
+        const int rest = writeDecimals<Decimals - 3>(out + 3, f - high * kRest);
+        return rest != 0 ? 3 + rest : group[3];
+    }
+}
+
+// formatNumber's text of a value whose magnitude is `units` units of the
+// pattern's last decimal place (below 10^7 + 1 whole units), `negative` its sign.
 template <DisplayPattern Pattern>
-[[gnu::always_inline]] inline char* writeFixedTo(char* out, float value) {
-    using namespace fixed_format_detail;
+[[gnu::always_inline]] inline char* writeUnits(char* out, std::uint64_t units, bool negative) {
     constexpr int kDecimals = Pattern.maxDecimals;
-    static_assert(kDecimals <= 12, "the units of the last decimal stay below 10^19");
+    *out = '-';
+    out += negative ? 1 : 0;
+    constexpr std::uint64_t kUnit = kWholePowersOfTen[static_cast<std::size_t>(kDecimals)];
+    const std::uint64_t integer = units / kUnit;
+    if (integer < 1000) [[likely]] {
+        const auto& whole = kWholeBelowThousand[integer];
+        std::memcpy(out, whole.data(), 4);
+        std::ptrdiff_t length = whole[3];
+        if constexpr (!Pattern.zeroBeforePoint) length = integer != 0 ? length : 0;
+        out += length;
+    } else {
+        out = writeWhole(out, static_cast<std::uint32_t>(integer));
+    }
+    if constexpr (Pattern.point) {
+        *out++ = '.';
+        if constexpr (kDecimals >= 1 && kDecimals <= 9) {
+            const int kept =
+                writeDecimals<kDecimals>(out, static_cast<std::uint32_t>(units - integer * kUnit));
+            out += kept > Pattern.minDecimals ? kept : Pattern.minDecimals;
+        } else if constexpr (kDecimals > 9) {
+            const std::uint64_t fraction = units - integer * kUnit;
+            writeDigits<kDecimals - 8>(out, static_cast<std::uint32_t>(fraction / 100000000u));
+            writeDigits<8>(out + kDecimals - 8, static_cast<std::uint32_t>(fraction % 100000000u));
+            int kept = kDecimals;  // trailing zeros dropped down to the minimum
+            while (kept > Pattern.minDecimals && out[kept - 1] == '0') --kept;
+            out += kept;
+        }
+    }
+    return out;
+}
 
+// The whole routine for any value: step 1 with the estimated decimal
+// exponent corrected upwards where needed, the near ties and the values
+// outside the range declined.
+template <DisplayPattern Pattern>
+[[gnu::noinline]] char* writeFixedGeneral(char* out, float value) {
+    constexpr int kDecimals = Pattern.maxDecimals;
     const auto bits = std::bit_cast<std::uint32_t>(value);
     const std::uint32_t biasedExponent = (bits >> 23) & 0xFFu;
     // The value in units of the last decimal place.
@@ -194,7 +340,7 @@ template <DisplayPattern Pattern>
         // floor(log10 2^e) for a magnitude in [2^e, 2^(e+1)), exact for every
         // float exponent (78913 / 2^18 is just below log10 2): the decimal
         // exponent x, or one below it. With it the digits are at least 10^6.
-        int x = ((static_cast<int>(biasedExponent) - 127) * 78913) >> 18;
+        int x = lowerDecimalExponent(static_cast<int>(biasedExponent));
         if (static_cast<unsigned>(x - kLowestExponent) <=
             static_cast<unsigned>(kHighestExponent - kLowestExponent)) [[likely]] {
             // The seven digits in the high half, their fraction in the low 32 bits.
@@ -222,31 +368,52 @@ template <DisplayPattern Pattern>
     } else if ((bits << 1) != 0) [[unlikely]] {
         return nullptr;  // subnormal, infinite or NaN
     }
+    return writeUnits<Pattern>(out, units, value < 0.0f);
+}
 
-    *out = '-';
-    out += value < 0.0f ? 1 : 0;
-    constexpr std::uint64_t kUnit = kWholePowersOfTen[static_cast<std::size_t>(kDecimals)];
-    // Below 10^7 + 1: the value is below 10^7.
-    const auto integer = static_cast<std::uint32_t>(units / kUnit);
-    if (integer != 0) {
-        out = writeWhole(out, integer);
-    } else if constexpr (Pattern.zeroBeforePoint) {
-        *out++ = '0';
-    }
-    if constexpr (Pattern.point) {
-        *out++ = '.';
-        const std::uint64_t fraction = units - std::uint64_t{integer} * kUnit;
-        if constexpr (kDecimals <= 9) {
-            writeDigits<kDecimals>(out, static_cast<std::uint32_t>(fraction));
-        } else {
-            writeDigits<kDecimals - 8>(out, static_cast<std::uint32_t>(fraction / 100000000u));
-            writeDigits<8>(out + kDecimals - 8, static_cast<std::uint32_t>(fraction % 100000000u));
+}  // namespace fixed_format_detail
+
+// Writes formatNumber(value, Pattern) at `out` and returns the end of the
+// text, or nullptr where the value is outside the routine's range (see
+// above). At most 28 characters are written; those past the end returned are
+// scratch.
+template <DisplayPattern Pattern>
+[[gnu::always_inline]] inline char* writeFixedTo(char* out, float value) {
+    using namespace fixed_format_detail;
+    constexpr int kDecimals = Pattern.maxDecimals;
+    static_assert(kDecimals <= 12, "the units of the last decimal stay below 10^19");
+    if constexpr (kDecimals <= 9) {
+        // The common case straight from the exponent's table: a normal value
+        // below 10^7, not near a tie of step 1.
+        const auto bits = std::bit_cast<std::uint32_t>(value);
+        const std::uint32_t biasedExponent = (bits >> 23) & 0xFFu;
+        if (biasedExponent - 1u < static_cast<std::uint32_t>(kTopBiasedExponent)) [[likely]] {
+            const ExponentSteps& steps = kExponentSteps<kDecimals>[biasedExponent];
+            const double magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
+            // Both products at once, the upper one taken where the lower one
+            // has eight digits: no branch on where the value lies in its
+            // binary range. (Below 10^8·2^32 < 2^57: the signed conversion,
+            // a single instruction.)
+            const auto lower = static_cast<std::uint64_t>(
+                static_cast<std::int64_t>(magnitude * steps.lower.scale));
+            const auto upper = static_cast<std::uint64_t>(
+                static_cast<std::int64_t>(magnitude * steps.upper.scale));
+            const bool higher = lower >= kSevenDigitLimit;
+            const std::uint64_t scaled = higher ? upper : lower;
+            const ExponentStep& step = higher ? steps.upper : steps.lower;
+            // Near a half of step 1 the product's error could decide, and
+            // from 10^7 up the value is out of range: the general path.
+            const bool nearHalf = static_cast<std::uint32_t>(static_cast<std::uint32_t>(scaled) -
+                                                             0x80000000u + 16u) <= 32u;
+            if (scaled < kSevenDigitLimit && !nearHalf) [[likely]] {
+                const auto digits = (scaled + 0x80000000u) >> 32;
+                const std::uint64_t units = ((digits + step.half) * step.multiplier) >> step.shift;
+                // A normal value: negative exactly where its sign bit is set.
+                return writeUnits<Pattern>(out, units, (bits >> 31) != 0);
+            }
         }
-        int kept = kDecimals;  // trailing zeros dropped down to the minimum
-        while (kept > Pattern.minDecimals && out[kept - 1] == '0') --kept;
-        out += kept;
     }
-    return out;
+    return writeFixedGeneral<Pattern>(out, value);
 }
 
 }  // namespace tavrune

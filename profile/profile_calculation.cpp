@@ -181,21 +181,30 @@ constexpr DisplayPattern kRowPatterns[] = {
 template <std::size_t k>
 char* placeItem(char* line, float value) {
     constexpr int kZone = ResultFileWriter::kZoneWidth;
+    // The longest text the fixed routine writes: a sign, eight digits (10^7
+    // rounded up), the point and the decimals. Shorter than a zone, it needs
+    // no test.
+    constexpr DisplayPattern kPattern = kRowPatterns[k];
+    constexpr int kLongest = 1 + 8 + (kPattern.point ? 1 : 0) + kPattern.maxDecimals;
     char* const start = line + k * kZone;
-    char* const end = writeFixedTo<kRowPatterns[k]>(start, value);
-    if (end == nullptr || end - start >= kZone) return nullptr;
-    // Trailing zeros the routine dropped are still in the buffer: blank them.
+    char* const end = writeFixedTo<kPattern>(start, value);
+    if (end == nullptr) return nullptr;
+    if constexpr (kLongest >= kZone) {
+        if (end - start >= kZone) return nullptr;
+    }
+    // The blanks up to the next zone, over the scratch bytes the routine
+    // leaves past the text (fewer than 16); the next item then overwrites
+    // those past its own start.
     std::memset(end, ' ', 16);
     return end;
 }
 
 // The row line by the fixed routine into `line` (room for kRowLineRoom
 // characters), CR LF included; its length, or 0 where a value needs the
-// general path.
+// general path. Every byte up to the end is written by an item or its blanks.
 constexpr std::size_t kRowLineRoom = 8 * ResultFileWriter::kZoneWidth + 32;
 
 std::size_t fixedRowLine(char* line, const ProfileRow& row) {
-    std::memset(line, ' ', kRowLineRoom);
     char* end = nullptr;
     if (placeItem<0>(line, row.h) == nullptr || placeItem<1>(line, row.ds) == nullptr ||
         placeItem<2>(line, row.s) == nullptr || placeItem<3>(line, row.R) == nullptr ||

@@ -188,16 +188,30 @@ ProfileClosing computeProfileTable(const ProfileCase& c, OnRow&& onRow) {
     float j1 = frictionSlope(section1);
     for (std::int64_t pass = 0;; ++pass) {
         if (pass == kMaxProfilePasses) fail();
-        onRow(ProfileRow{h, ds, s, section1.R, section1.v, section1.C, section1.E, j1});
+        const ProfileRow row{h, ds, s, section1.R, section1.v, section1.C, section1.E, j1};
 
+        // The next section is computed before this pass's row is handed on:
+        // the two are independent, so the processor overlaps the row's
+        // output (formatting, thousands of instructions) with the section's
+        // long chain of divisions and powers. The row still goes out first
+        // when the section fails, so the order of rows and failures is that
+        // of handing the row on at the start of the pass.
         const float previousDepth = h;
-        h = toSingle(h + step);
-        const SectionElements section2 = sectionElements(h, channel, factors);
-        const float j2 = frictionSlope(section2);
-        const float meanSlope = toSingle((static_cast<double>(j1) + j2) / 2.0);
-        ds = toSingle(divide(static_cast<double>(section2.E) - section1.E,
-                             static_cast<double>(channel.i) - meanSlope));
-        s = toSingle(static_cast<double>(s) + ds);
+        SectionElements section2;
+        float j2;
+        try {
+            h = toSingle(h + step);
+            section2 = sectionElements(h, channel, factors);
+            j2 = frictionSlope(section2);
+            const float meanSlope = toSingle((static_cast<double>(j1) + j2) / 2.0);
+            ds = toSingle(divide(static_cast<double>(section2.E) - section1.E,
+                                 static_cast<double>(channel.i) - meanSlope));
+            s = toSingle(static_cast<double>(s) + ds);
+        } catch (...) {
+            onRow(row);
+            throw;
+        }
+        onRow(row);
         section1 = section2;
         j1 = j2;
 

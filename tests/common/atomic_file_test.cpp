@@ -272,6 +272,45 @@ TEST_F(AtomicFileTest, KeepsPermissionsAndWritesThroughASymbolicLink) {
 // A device under the chosen name is written in place, never replaced by a
 // regular file: a null device takes the bytes, a full one fails the save.
 // Uses device nodes of its own in the test folder (root only).
+TEST_F(AtomicFileTest, ReadBackGivesWhatWasWrittenBeforeTheCommit) {
+    const fs::path target = file("report.txt");
+    write(target, kEarlier);
+    // More than one 64 KiB piece, and a last piece still in the buffer.
+    std::string bytes;
+    for (int k = 0; bytes.size() < 200000; ++k) bytes += "row " + std::to_string(k) + "\r\n";
+    AtomicFile save(target);
+    save.stream() << bytes.substr(0, 150000);
+    std::string read;
+    ASSERT_TRUE(save.readBack([&](std::string_view piece) {
+        EXPECT_LE(piece.size(), 65536u);
+        read.append(piece);
+    }));
+    EXPECT_EQ(read, bytes.substr(0, 150000));
+    EXPECT_EQ(readBytes(target), kEarlier);  // not replaced before the commit
+    save.stream() << bytes.substr(150000);   // writing goes on after a read-back
+    read.clear();
+    ASSERT_TRUE(save.readBack([&](std::string_view piece) { read.append(piece); }));
+    EXPECT_EQ(read, bytes);
+    save.commit();
+    EXPECT_EQ(readBytes(target), bytes);
+    EXPECT_EQ(names(), std::vector<std::string>{"report.txt"});
+}
+
+TEST_F(AtomicFileTest, ReadBackRefusesAfterAFailedWrite) {
+    const fs::path target = file("report.txt");
+    write(target, kEarlier);
+    AtomicFile save(target);
+    atomicFileSystemCalls().write = [](int, const void*, std::size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
+    save.stream() << kNew;
+    EXPECT_THROW(save.readBack([](std::string_view) {}), CalculationError);
+    EXPECT_THROW(save.commit(), CalculationError);
+    EXPECT_EQ(readBytes(target), kEarlier);
+    EXPECT_EQ(names(), std::vector<std::string>{"report.txt"});
+}
+
 TEST_F(AtomicFileTest, DevicesAreWrittenInPlace) {
     if (::geteuid() != 0) GTEST_SKIP() << "creating device nodes needs root";
     const fs::path null = file("null"), full = file("full");
@@ -280,6 +319,10 @@ TEST_F(AtomicFileTest, DevicesAreWrittenInPlace) {
         GTEST_SKIP() << "cannot create device nodes here";
     }
     writeFileAtomically(null, kNew);
+    {
+        AtomicFile device(null);  // nothing to read back from a device
+        EXPECT_FALSE(device.readBack([](std::string_view) { ADD_FAILURE(); }));
+    }
     EXPECT_THROW(writeFileAtomically(full, kNew), CalculationError);
     EXPECT_THROW(
         {

@@ -291,5 +291,34 @@ TEST(ProfileTable, BandSteppedOverGoesOnPastTheEndDepth) {
     EXPECT_LT(run.rows.back().h, kEnd - 0.01f);
 }
 
+TEST(ProfileTable, RowBeforeAFailingSectionIsHandedOnAndAFailingRowStopsTheTable) {
+    // The engine computes a pass's next section before handing the pass's
+    // row on. When that section fails, the row still goes out first: the
+    // last row is the one just above zero depth (3.6 − 72·0.05 in single
+    // precision), whose next depth, below zero, fails.
+    const TableRun run = runTable({kDefault, 3.6f, 10000, 0.05f, -1, kEnd});
+    ASSERT_TRUE(run.failed);
+    ASSERT_FALSE(run.rows.empty());
+    EXPECT_GT(run.rows.back().h, 0.0f);
+    EXPECT_LT(run.rows.back().h, 1e-5f);
+    EXPECT_EQ(run.rows.size(), 73u);  // 3.6, 3.55, ..., 0.05, about 2e-6
+
+    // A row whose handling fails stops the table there with that failure,
+    // also the last row, whose next section fails as well.
+    for (const std::size_t refused : {std::size_t{3}, std::size_t{73}}) {
+        SCOPED_TRACE(refused);
+        std::size_t handed = 0;
+        try {
+            computeProfileTable({kDefault, 3.6f, 10000, 0.05f, -1, kEnd}, [&](const ProfileRow&) {
+                if (++handed == refused) fail("this row is refused");
+            });
+            ADD_FAILURE() << "no failure";
+        } catch (const CalculationError& e) {
+            EXPECT_NE(e.reason().find("this row is refused"), std::string::npos) << e.reason();
+        }
+        EXPECT_EQ(handed, refused);
+    }
+}
+
 }  // namespace
 }  // namespace tavrune::profile
