@@ -23,18 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "basin/basin_window.h"
-#include "channel/channel_window.h"
-#include "gate/gate_window.h"
-#include "jump/jump_window.h"
+#include "app/program.h"
 #include "network/network_window.h"
-#include "nonprismatic/nonprismatic_window.h"
 #include "plot/picture_window.h"
-#include "profile/profile_window.h"
 #include "shell/dialogs.h"
 #include "shell/navigator.h"
 #include "shell/qt_text.h"
-#include "weir/weir_window.h"
 
 namespace tavrune {
 namespace {
@@ -144,11 +138,6 @@ bool savePicture(QWidget* window, const std::filesystem::path& out, const char* 
     return true;
 }
 
-template <typename Window>
-Navigator::WindowFactory factoryOf() {
-    return [](Shell& shell) -> QWidget* { return new Window(shell); };
-}
-
 }  // namespace
 }  // namespace tavrune
 
@@ -188,14 +177,7 @@ int main(int argc, char* argv[]) {
     for (const Scene& scene : scenes()) {
         // A fresh navigator per scene: every window starts from its design values.
         Navigator navigator(folders, dialogs, [] {});
-        navigator.registerCalculator(1, factoryOf<ProfileWindow>());
-        navigator.registerCalculator(2, factoryOf<NonprismaticWindow>());
-        navigator.registerCalculator(3, factoryOf<JumpWindow>());
-        navigator.registerCalculator(4, factoryOf<BasinWindow>());
-        navigator.registerCalculator(5, factoryOf<NetworkWindow>());
-        navigator.registerCalculator(6, factoryOf<ChannelWindow>());
-        navigator.registerCalculator(7, factoryOf<WeirWindow>());
-        navigator.registerCalculator(8, factoryOf<GateWindow>());
+        registerCalculators(navigator);
         navigator.openCalculation(static_cast<qint16>(scene.menuNumber));
         QWidget* window = navigator.loadedWindow(scene.menuNumber);
         bool done = window != nullptr;

@@ -1,44 +1,16 @@
-// The desktop program's start-up as app/main.cpp does it (the same windows
-// registered, the start window opened from the application folder beside
-// this executable), ending as soon as the start window is mapped.
+// The desktop program's start-up exactly as app/main.cpp runs it (the same
+// Program: translations, results folder, every calculator registered, the
+// start window opened from the application folder beside this executable),
+// ending as soon as the start window is mapped.
 #include <QApplication>
-#include <clocale>
 
-#include "basin/basin_window.h"
+#include "app/program.h"
 #include "bench/startup/startup_probe.h"
-#include "channel/channel_window.h"
-#include "gate/gate_window.h"
-#include "jump/jump_window.h"
-#include "profile/profile_window.h"
-#include "shell/dialogs.h"
-#include "shell/navigator.h"
-#include "weir/weir_window.h"
-
-namespace {
-
-template <typename Window>
-tavrune::Navigator::WindowFactory factoryOf() {
-    return [](tavrune::Shell& shell) -> QWidget* { return new Window(shell); };
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     StartupProbe probe;
     app.installEventFilter(&probe);
-    std::setlocale(LC_NUMERIC, "C");
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    tavrune::QtDialogs dialogs;
-    tavrune::Navigator navigator(tavrune::AppFolders::besideExecutable(), dialogs,
-                                 [] { QApplication::quit(); });
-    navigator.registerCalculator(1, factoryOf<tavrune::ProfileWindow>());
-    navigator.registerCalculator(3, factoryOf<tavrune::JumpWindow>());
-    navigator.registerCalculator(4, factoryOf<tavrune::BasinWindow>());
-    navigator.registerCalculator(6, factoryOf<tavrune::ChannelWindow>());
-    navigator.registerCalculator(7, factoryOf<tavrune::WeirWindow>());
-    navigator.registerCalculator(8, factoryOf<tavrune::GateWindow>());
-    navigator.openStart();
+    const tavrune::Program program;
     return QApplication::exec();
 }
