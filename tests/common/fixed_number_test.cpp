@@ -4,6 +4,7 @@
 // negative values and values that round up to a new digit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -18,52 +19,23 @@
 
 #include "common/fixed_format.h"
 #include "common/number_text.h"
+#include "tests/support/display_pattern_rule.h"
 
 namespace tavrune {
 namespace {
 
-// Every display pattern the windows, work files and reports use, and a few
-// beyond the routine's range (more than nine decimals), which must still agree.
-constexpr std::string_view kPatterns[] = {
-    "#0.000#",
-    "####0.000",
-    "#0.0#####",
-    "0.0#####",
-    "#0.0##",
-    "##0.0###",
-    "####0.0###",
-    "##0.0##",
-    "0.0####",
-    "#0.0###",
-    "###0.0###",
-    "0.0###",
-    "0.000",
-    "##0.0#",
-    "#####0.0##",
-    "####0.0##",
-    "######0.00",
-    "##0.000",
-    "###0.0##",
-    "##0.0######",
-    "#0.000",
-    "####0.0####",
-    "##0.0",
-    "0.0##",
-    "0.##",
-    "###.0",
-    "###",
-    "####",
-    "0",
-    "0.0",
-    "0.00",
-    "0.00000",
-    "0.0######",
-    "0.",
-    "0.0##########",
-    "0.000000000000000000000000000000000000000000000#",
-};
-
-constexpr std::size_t kPatternCount = std::size(kPatterns);
+// Every display pattern the windows, work files and reports use, and those
+// beyond them (some beyond the routine's range of decimals), which must still
+// agree.
+constexpr std::size_t kPatternCount =
+    std::size(rule::kPatternsInUse) + std::size(rule::kPatternsBeyondUse);
+constexpr std::array<std::string_view, kPatternCount> kPatterns = [] {
+    std::array<std::string_view, kPatternCount> all{};
+    auto next =
+        std::copy(std::begin(rule::kPatternsInUse), std::end(rule::kPatternsInUse), all.begin());
+    std::copy(std::begin(rule::kPatternsBeyondUse), std::end(rule::kPatternsBeyondUse), next);
+    return all;
+}();
 
 // writeFixedTo for each pattern of kPatterns, or nullptr for a pattern with
 // more decimals than the routine takes (twelve).
