@@ -38,6 +38,14 @@ class ProfileListModel final : public QAbstractListModel {
     std::size_t lineCount() const { return entries_.size(); }
     std::string line(std::size_t row) const;
 
+    // Calls visit(depth, segment, length) for each table row, in order.
+    template <typename Visit>
+    void forEachRow(Visit visit) const {
+        for (const Entry& entry : entries_) {
+            if (entry.text == kRow) visit(entry.depth, entry.segment, entry.length);
+        }
+    }
+
   private:
     struct Entry {
         float depth = 0.0f;

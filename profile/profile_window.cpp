@@ -91,12 +91,12 @@ class ProfileWindow::Display final : public profile::ProfileView {
     }
     void addListLine(std::string_view line) override { w_.model_->append(line); }
     // The list keeps a row's numbers and makes its line when shown; a number
-    // too wide for its place fails now all the same. The
-    // picture keeps the row's s and h.
+    // too wide for its place fails now all the same. The picture reads the
+    // rows' s and h from the list when it is drawn, so a long table is not
+    // kept twice.
     void addTableRow(const profile::ProfileRow& row) override {
         profile::checkListLine(row.h, row.ds, row.s, 17);
         w_.model_->appendRow(row.h, row.ds, row.s);
-        w_.pictureRows_.add(row);
     }
     void closeTable(const profile::ProfileClosing& closing) override {
         w_.pictureRows_.close(closing);
@@ -286,7 +286,11 @@ void ProfileWindow::calculate() {
 }
 
 plot::Figure ProfileWindow::picture() const {
-    return plot::profileFigure(pictureRows_.input(values_));
+    profile::ProfileFigureRows rows = pictureRows_;  // the closing row
+    model_->forEachRow([&rows](float depth, float segment, float length) {
+        rows.add(profile::ProfileRow{depth, segment, length, 0, 0, 0, 0, 0});
+    });
+    return plot::profileFigure(rows.input(values_));
 }
 
 void ProfileWindow::hideResultsOnError() {

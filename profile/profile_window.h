@@ -56,7 +56,8 @@ class ProfileWindow final : public CalculatorFrame {
 
     std::optional<float> bedSlope_;
     profile::ProfileValues values_;
-    profile::ProfileFigureRows pictureRows_;  // s and h of the rows as they stream
+    // The closing row of the last run; the rows themselves are the list's.
+    profile::ProfileFigureRows pictureRows_;
 };
 
 }  // namespace tavrune

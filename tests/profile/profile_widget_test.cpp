@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "common/atomic_file.h"
+#include "plot/picture_window.h"
 #include "profile/profile_calculation.h"
+#include "profile/profile_picture.h"
 #include "profile/profile_window.h"
 #include "shell/qt_text.h"
 #include "tests/support/test_files.h"
@@ -75,6 +77,7 @@ class ProfileWindowTest : public testing::WindowTest<ProfileWindow> {
         std::vector<std::string> list;
         ResultLabels labels;
         std::string workFile;
+        std::vector<plot::Point> water;  // the figure's water surface
     };
     Expected expected() {
         profile::ProfileInputs texts;
@@ -83,7 +86,15 @@ class ProfileWindowTest : public testing::WindowTest<ProfileWindow> {
         }
         struct Lines final : profile::ProfileView {
             std::vector<std::string> lines;
+            profile::ProfileFigureRows rows;
             void addListLine(std::string_view line) override { lines.emplace_back(line); }
+            void addTableRow(const profile::ProfileRow& row) override {
+                ProfileView::addTableRow(row);
+                rows.add(row);
+            }
+            void closeTable(const profile::ProfileClosing& closing) override {
+                rows.close(closing);
+            }
         } view;
         std::ostringstream memory;
         std::optional<ResultFileWriter> writer;
@@ -92,8 +103,25 @@ class ProfileWindowTest : public testing::WindowTest<ProfileWindow> {
             texts, window->bedSlope(),
             [&]() -> ResultFileWriter& { return writer.emplace(memory); }, values, view);
         writer->close();
-        return {view.lines, view.resultLabels(true), memory.str()};
+        const plot::Figure figure = plot::profileFigure(view.rows.input(values));
+        return {view.lines, view.resultLabels(true), memory.str(), waterOf(figure)};
     }
+    static std::vector<plot::Point> waterOf(const plot::Figure& figure) {
+        for (const plot::Polyline& line : figure.lines) {
+            if (line.style == plot::LineStyle::Water) return line.points;
+        }
+        return {};
+    }
+    // The water surface of the figure 图 形 opens.
+    std::vector<plot::Point> shownWater() {
+        get<QPushButton>("Cmdpicture")->click();
+        const QList<plot::PictureWindow*> opened = window->findChildren<plot::PictureWindow*>();
+        if (opened.size() != 1) return {};
+        const std::vector<plot::Point> water = waterOf(opened[0]->canvas()->figure());
+        delete opened[0];
+        return water;
+    }
+
     // The window shows the labels of `e`, each with its caption, and its list.
     void expectShown(const Expected& e) {
         for (const ResultLabel& shown : e.labels) {
@@ -299,6 +327,24 @@ TEST_F(ProfileWindowTest, FlowLengthStopEndsTheList) {
     // The flow-length row closes the list, without the stop lines.
     EXPECT_NE(listLines().back(), "正常水深，计算停止");
     EXPECT_EQ(readBytes(workFile()), e.workFile);
+}
+
+// 图 形 draws the water surface through the rows the calculation gives, and
+// through the closing row of a flow-length stop.
+TEST_F(ProfileWindowTest, PictureFollowsTheRowsOfTheLastCalculate) {
+    for (const char* flowLength : {"10000", "20"}) {
+        SCOPED_TRACE(flowLength);
+        setText("txtflowlength", QString::fromUtf8(flowLength));
+        calculate();
+        const Expected e = expected();
+        ASSERT_GT(e.water.size(), 2u);
+        const std::vector<plot::Point> water = shownWater();
+        ASSERT_EQ(water.size(), e.water.size());
+        for (std::size_t k = 0; k < water.size(); ++k) {
+            EXPECT_EQ(water[k].x, e.water[k].x) << k;
+            EXPECT_EQ(water[k].y, e.water[k].y) << k;
+        }
+    }
 }
 
 TEST_F(ProfileWindowTest, KeyFilterPassesDigitsPointAndBackspaceOnly) {
