@@ -16,6 +16,7 @@
 #include <cctype>
 #include <string>
 
+#include "app/program.h"
 #include "basin/basin_window.h"
 #include "channel/channel_window.h"
 #include "gate/gate_window.h"
@@ -34,11 +35,6 @@ namespace tavrune::apptest {
 using testing::control;
 using testing::settle;
 
-template <typename Window>
-Navigator::WindowFactory factoryOf() {
-    return [](Shell& shell) -> QWidget* { return new Window(shell); };
-}
-
 // Turns a row name into a test name.
 inline std::string testName(const char* name) {
     std::string text = name;
@@ -53,14 +49,8 @@ class Program : public ::testing::Test {
     Program() : navigator(folders.folders(), dialogs, [this] { ++ended; }) {
         folders.installShippedTables();
         folders.installNetworkExamples();
-        navigator.registerCalculator(1, factoryOf<ProfileWindow>());
-        navigator.registerCalculator(2, factoryOf<NonprismaticWindow>());
-        navigator.registerCalculator(3, factoryOf<JumpWindow>());
-        navigator.registerCalculator(4, factoryOf<BasinWindow>());
-        navigator.registerCalculator(5, factoryOf<NetworkWindow>());
-        navigator.registerCalculator(6, factoryOf<ChannelWindow>());
-        navigator.registerCalculator(7, factoryOf<WeirWindow>());
-        navigator.registerCalculator(8, factoryOf<GateWindow>());
+        // The program's own registry of calculator windows.
+        registerCalculators(navigator);
     }
     ~Program() override { settle(); }
 
