@@ -115,12 +115,12 @@ void calculateBasin(const BasinInputs& fields, BasinType type,
                     const SillHeightQuestion& askSillHeight, BasinValues& values,
                     BasinView& outcome) {
     BasinProblem& p = values.problem;
-    p.bottomWidth = toSingle(readNumber(fields.bottomWidth));
-    p.discharge = toSingle(readNumber(fields.flow));
-    p.velocityCoefficient = toSingle(readNumber(fields.velocityCoefficient));
-    p.totalHead = toSingle(readNumber(fields.energy));
-    p.tailwaterDepth = toSingle(readNumber(fields.tailwaterDepth));
-    p.jumpSubmergence = toSingle(readNumber(fields.submerge));
+    p.bottomWidth = readSingle(fields.bottomWidth);
+    p.discharge = readSingle(fields.flow);
+    p.velocityCoefficient = readSingle(fields.velocityCoefficient);
+    p.totalHead = readSingle(fields.energy);
+    p.tailwaterDepth = readSingle(fields.tailwaterDepth);
+    p.jumpSubmergence = readSingle(fields.submerge);
 
     // Usable data, compared in single precision: 1, 1.05 and 1.1 as floats.
     const bool usable = p.discharge > 0 && p.bottomWidth > 0 && p.velocityCoefficient > 0 &&

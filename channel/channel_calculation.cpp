@@ -101,11 +101,11 @@ std::string criticalDepthCaption(float hk, float v, FlowState state) {
 void calculateChannel(const ChannelInputs& inputs, SolveFor option, UniformFlowCase& values,
                       ChannelView& view) {
     view.solveFor = option;
-    values.b = toSingle(readNumber(inputs.bottomWidth));
-    values.h = toSingle(readNumber(inputs.depth));
-    values.m = toSingle(readNumber(inputs.sideSlope));
-    values.n = toSingle(readNumber(inputs.roughness));
-    values.Q = toSingle(readNumber(inputs.flow));
+    values.b = readSingle(inputs.bottomWidth);
+    values.h = readSingle(inputs.depth);
+    values.m = readSingle(inputs.sideSlope);
+    values.n = readSingle(inputs.roughness);
+    values.Q = readSingle(inputs.flow);
     values.i = readFraction(inputs.bedSlope);
 
     if (option != SolveFor::None) {

@@ -153,6 +153,10 @@ double readNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+float readSingle(std::string_view text, SourceLocation where) {
+    return toSingle(readNumber(text), where);
+}
+
 float readFraction(std::string_view text) {
     const float whole = toSingle(readNumber(text));
     const auto slash = text.find('/');

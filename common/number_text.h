@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/calculation_error.h"
+
 namespace tavrune {
 
 // The numeric prefix of `text`: blanks, tabs and line feeds anywhere are
@@ -31,6 +33,11 @@ double readNumber(std::string_view text);
 // of the whole text or of the tail does (a number beyond the double range), or
 // where the whole-text value is beyond the single range.
 float readFraction(std::string_view text);
+
+// The window value of a field: readNumber of `text` rounded to single
+// precision (toSingle). Throws CalculationError where readNumber does or where
+// the number is beyond the single range; the reason names the caller.
+float readSingle(std::string_view text, SourceLocation where = SourceLocation::current());
 
 // Writes `value` by a display pattern of '#', '0' and at most one '.'
 // ("#0.000#", "###.0", ...). A float is first taken to 7 significant digits,

@@ -7,14 +7,6 @@
 
 namespace tavrune::gate {
 
-namespace {
-
-float readSingle(const std::string& text) {
-    return toSingle(readNumber(text));
-}
-
-}  // namespace
-
 void calculateGate(const GateInputs& texts, GateType type,
                    const std::filesystem::path& parameterFolder, GateValues& values,
                    GateView& result) {

@@ -10,10 +10,6 @@ namespace tavrune::jump {
 
 namespace {
 
-float readField(const std::string& text) {
-    return toSingle(readNumber(text));
-}
-
 std::string depthPart(const std::string& lead, float depth) {
     return lead + formatNumber(depth, "#0.000") + "(m)";
 }
@@ -35,12 +31,12 @@ std::string joinResultParts(const std::vector<std::string>& parts) {
 
 void calculateJump(const JumpInputs& inputs, JumpSection section, JumpValues& values,
                    JumpView& display) {
-    values.inletWidth = readField(inputs.inletWidth);
-    values.diffuseAngle = readField(inputs.diffuseAngle);
-    values.sideSlope = readField(inputs.sideSlope);
-    values.bottomWidth = readField(inputs.bottomWidth);
-    values.enteredDepth = readField(inputs.waterDepth);
-    values.discharge = readField(inputs.flow);
+    values.inletWidth = readSingle(inputs.inletWidth);
+    values.diffuseAngle = readSingle(inputs.diffuseAngle);
+    values.sideSlope = readSingle(inputs.sideSlope);
+    values.bottomWidth = readSingle(inputs.bottomWidth);
+    values.enteredDepth = readSingle(inputs.waterDepth);
+    values.discharge = readSingle(inputs.flow);
 
     switch (section) {
         case JumpSection::None:

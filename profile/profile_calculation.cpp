@@ -16,10 +16,6 @@ namespace tavrune::profile {
 
 namespace {
 
-float readField(const std::string& text) {
-    return toSingle(readNumber(text));
-}
-
 // The display patterns of the list lines, as text (for formatNumber) and read
 // once (for the fast single-precision path).
 struct ListPattern {
@@ -78,12 +74,12 @@ std::optional<float> readBedSlope(std::string_view text) {
 void readProfileInputs(const ProfileInputs& fields, std::optional<float> bedSlope,
                        ProfileValues& values) {
     values.bedSlope = bedSlope;
-    values.sideSlope = readField(fields.sideSlope);
-    values.roughness = readField(fields.roughness);
-    values.bottomWidth = readField(fields.bottomWidth);
-    values.startDepth = readField(fields.controlDepth);
-    values.flowLength = readField(fields.flowLength);
-    values.discharge = readField(fields.flow);
+    values.sideSlope = readSingle(fields.sideSlope);
+    values.roughness = readSingle(fields.roughness);
+    values.bottomWidth = readSingle(fields.bottomWidth);
+    values.startDepth = readSingle(fields.controlDepth);
+    values.flowLength = readSingle(fields.flowLength);
+    values.discharge = readSingle(fields.flow);
     values.depthStep = toSingle(readNumber(fields.changeDepth) / 100.0);
 
     const float Q = *values.discharge, m = *values.sideSlope, n = *values.roughness,

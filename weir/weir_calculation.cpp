@@ -9,11 +9,6 @@ namespace tavrune::weir {
 
 namespace {
 
-// A length field read into a single-precision window value.
-float readLength(std::string_view text) {
-    return toSingle(readNumber(text));
-}
-
 std::string metres(float value) {
     return formatNumber(value, "##0.0###") + "(m)";
 }
@@ -71,17 +66,17 @@ void calculateWeir(const WeirInputs& texts, const WeirChoices& choices,
                    const std::filesystem::path& parameterFolder, const WorkFileOpener& openWorkFile,
                    WeirValues& values, WeirView& view) {
     // 1. The fields, hidden ones included, in the window's reading order.
-    const float delta = readLength(texts.sidePierThickness);
+    const float delta = readSingle(texts.sidePierThickness);
     values.sidePierThickness = delta;
-    const float b = readLength(texts.bayWidth);
+    const float b = readSingle(texts.bayWidth);
     values.bayWidth = b;
-    const float h = readLength(texts.head);
+    const float h = readSingle(texts.head);
     values.head = h;
-    const float hs = readLength(texts.downstreamDepth);
+    const float hs = readSingle(texts.downstreamDepth);
     values.downstreamDepth = hs;
-    const float p = readLength(texts.weirHeight);
+    const float p = readSingle(texts.weirHeight);
     values.weirHeight = p;
-    const float d = readLength(texts.centrePierThickness);
+    const float d = readSingle(texts.centrePierThickness);
     values.centrePierThickness = d;
     const std::int16_t n = readBayCount(texts.bayCount);
     values.bayCount = n;
