@@ -201,8 +201,10 @@ const std::vector<ProfileRow>& longRows() {
 constexpr std::string_view kRowPatterns[8] = {"##0.0###", "####0.0##", "#####0.0##", "##0.0##",
                                               "##0.0##",  "###0.0##",  "###0.0##",   "##0.0######"};
 
-template <typename Format>
-void formatRows(benchmark::State& state, Format&& format) {
+// The eight numbers of every row made into a line by formatRow(line, values),
+// with the time per number.
+template <typename FormatRow>
+void formatEachRow(benchmark::State& state, FormatRow&& formatRow) {
     const std::vector<ProfileRow>& rows = longRows();
     std::string line;
     std::int64_t count = 0;
@@ -210,7 +212,7 @@ void formatRows(benchmark::State& state, Format&& format) {
         for (const ProfileRow& row : rows) {
             const float values[8] = {row.h, row.ds, row.s, row.R, row.v, row.C, row.E, row.J};
             line.clear();
-            for (int k = 0; k < 8; ++k) format(line, values[k], k);
+            formatRow(line, values);
             benchmark::DoNotOptimize(line.data());
         }
         count += static_cast<std::int64_t>(rows.size());
@@ -219,6 +221,14 @@ void formatRows(benchmark::State& state, Format&& format) {
     state.counters["ns/number"] = benchmark::Counter(
         8.0 * static_cast<double>(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
         benchmark::Counter::kIs1000);
+}
+
+// The same, one number at a time by format(line, value, item).
+template <typename Format>
+void formatRows(benchmark::State& state, Format&& format) {
+    formatEachRow(state, [&format](std::string& line, const float(&values)[8]) {
+        for (int k = 0; k < 8; ++k) format(line, values[k], k);
+    });
 }
 
 // The work-file rows' way: writeFixedTo specialised for each item's pattern,
@@ -243,22 +253,9 @@ void writeRowNumbers(std::string& line, const float (&values)[8], std::index_seq
 }
 
 void BM_FormatterAlone(benchmark::State& state) {
-    const std::vector<ProfileRow>& rows = longRows();
-    std::string line;
-    std::int64_t count = 0;
-    for (auto _ : state) {
-        for (const ProfileRow& row : rows) {
-            const float values[8] = {row.h, row.ds, row.s, row.R, row.v, row.C, row.E, row.J};
-            line.clear();
-            writeRowNumbers(line, values, std::make_index_sequence<8>());
-            benchmark::DoNotOptimize(line.data());
-        }
-        count += static_cast<std::int64_t>(rows.size());
-    }
-    countRows(state, count);
-    state.counters["ns/number"] = benchmark::Counter(
-        8.0 * static_cast<double>(count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
-        benchmark::Counter::kIs1000);
+    formatEachRow(state, [](std::string& line, const float(&values)[8]) {
+        writeRowNumbers(line, values, std::make_index_sequence<8>());
+    });
 }
 BENCHMARK(BM_FormatterAlone)->Unit(benchmark::kMillisecond);
 
