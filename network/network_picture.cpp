@@ -4,58 +4,14 @@
 
 namespace tavrune::network {
 
-namespace {
-
-// Litres per second in one unit of the network's flow unit.
-double litresPerSecond(FlowUnits units) {
-    double perCfs = 1.0;
-    switch (units) {
-        case FlowUnits::CFS:
-            perCfs = 1.0;
-            break;
-        case FlowUnits::GPM:
-            perCfs = kGpmPerCfs;
-            break;
-        case FlowUnits::MGD:
-            perCfs = kMgdPerCfs;
-            break;
-        case FlowUnits::IMGD:
-            perCfs = kImgdPerCfs;
-            break;
-        case FlowUnits::AFD:
-            perCfs = kAfdPerCfs;
-            break;
-        case FlowUnits::LPS:
-            perCfs = kLpsPerCfs;
-            break;
-        case FlowUnits::LPM:
-            perCfs = kLpmPerCfs;
-            break;
-        case FlowUnits::MLD:
-            perCfs = kMldPerCfs;
-            break;
-        case FlowUnits::CMH:
-            perCfs = kCmhPerCfs;
-            break;
-        case FlowUnits::CMD:
-            perCfs = kCmdPerCfs;
-            break;
-        case FlowUnits::CMS:
-            perCfs = kCmsPerCfs;
-            break;
-    }
-    return kLpsPerCfs / perCfs;
-}
-
-}  // namespace
-
 plot::NetworkFigureInput networkFigureInput(const Network& net, const NetworkResults* results) {
     if (results != nullptr &&
         (results->nodes.size() != net.nodes.size() || results->links.size() != net.links.size())) {
         results = nullptr;
     }
     const double metres = isSi(net.options.flowUnits) ? 1.0 : kMetresPerFoot;
-    const double lps = litresPerSecond(net.options.flowUnits);
+    // Litres per second in one unit of the file's flow unit.
+    const double lps = kLpsPerCfs / unitFactors(net.options).flow;
     plot::NetworkFigureInput input;
     input.solved = results != nullptr;
     input.nodes.reserve(net.nodes.size());

@@ -28,5 +28,35 @@ TEST(NetworkPicture, ReservoirsMarkedAndUnplacedNodesLeftUnplaced) {
     EXPECT_EQ(input.links[0].id, "P1");
 }
 
+// Flows are drawn in L/s, heads and velocities in m, whatever the file uses.
+TEST(NetworkPicture, ResultsInLitresPerSecondAndMetres) {
+    struct Case {
+        const char* units;
+        double litresPerUnit;
+        double metresPerUnit;
+    };
+    const Case cases[] = {
+        {"LPS", 1.0, 1.0},
+        {"CMH", 28.317 / 101.94, 1.0},
+        {"GPM", 28.317 / 448.831, 0.3048},
+        {"CFS", 28.317, 0.3048},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
+        const Network net = parseInp(std::string("[JUNCTIONS]\n J1 10 10\n[RESERVOIRS]\n R1 100\n"
+                                                 "[PIPES]\n P1 R1 J1 1000 200 120\n"
+                                                 "[OPTIONS]\n Units ") +
+                                     c.units + "\n[END]\n");
+        NetworkResults results;
+        results.nodes = {{50.0, 0.0, 0.0}, {100.0, 0.0, 0.0}};
+        results.links = {{2.0, 1.5, 0.0}};
+        const plot::NetworkFigureInput input = networkFigureInput(net, &results);
+        ASSERT_TRUE(input.solved);
+        EXPECT_DOUBLE_EQ(input.links[0].flow, 2.0 * c.litresPerUnit);
+        EXPECT_DOUBLE_EQ(input.links[0].velocity, 1.5 * c.metresPerUnit);
+        EXPECT_DOUBLE_EQ(input.nodes[0].pressure, (50.0 - 10.0) * c.metresPerUnit);
+    }
+}
+
 }  // namespace
 }  // namespace tavrune::network
