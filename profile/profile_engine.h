@@ -24,6 +24,7 @@
 
 #include "common/calculation_error.h"
 #include "common/open_channel.h"
+#include "common/sixth_root.h"
 
 namespace tavrune::profile {
 
@@ -104,13 +105,20 @@ inline SectionFactors sectionFactors(const Channel& c) {
             squareRoot(1.0 - static_cast<double>(c.i) * c.i)};
 }
 
+// C = single(R^(1/6)/n): the same single as with pow, mostly without it
+// (common/sixth_root.h). A failure names the caller, the section formulas.
+inline float chezyCoefficient(float R, float n, SourceLocation where = SourceLocation::current()) {
+    if (const std::optional<float> C = singleOfSixthRootOver(R, n)) return *C;
+    return toSingle(divide(power(R, 1.0 / 6.0, where), n, where), where);
+}
+
 // Defined here, with frictionSlope, so that the table's loop inlines both.
 inline SectionElements sectionElements(float y, const Channel& c, const SectionFactors& f) {
     const double depth = y;
     const float A = toSingle(depth * (static_cast<double>(c.m) * depth + c.b));
     const float chi = toSingle(f.sideFactor * (2.0 * depth) + c.b);
     const float R = toSingle(divide(A, chi));
-    const float C = toSingle(divide(power(R, 1.0 / 6.0), c.n));
+    const float C = chezyCoefficient(R, c.n);
     const float v = toSingle(divide(c.Q, A));
     const float E = toSingle(static_cast<double>(v) * v / 19.6 + f.cosine * depth);
     return {R, v, C, E};
