@@ -1,5 +1,6 @@
 #include "profile/profile_calculation.h"
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -9,6 +10,7 @@
 
 #include "common/calculation_error.h"
 #include "common/fixed_format.h"
+#include "common/fixed_row.h"
 #include "common/number_text.h"
 #include "common/result_file.h"
 
@@ -200,6 +202,11 @@ char* placeItem(char* line, float value) {
 // general path. Every byte up to the end is written by an item or its blanks.
 constexpr std::size_t kRowLineRoom = 8 * ResultFileWriter::kZoneWidth + 32;
 
+// All eight items at once where the processor can (common/fixed_row.h).
+constexpr FixedRowFormat kRowFormat(std::to_array(kRowPatterns));
+static_assert(FixedRowFormat::kZoneWidth == ResultFileWriter::kZoneWidth);
+static_assert(FixedRowFormat::kLineRoom <= kRowLineRoom);
+
 std::size_t fixedRowLine(char* line, const ProfileRow& row) {
     char* end = nullptr;
     if (placeItem<0>(line, row.h) == nullptr || placeItem<1>(line, row.ds) == nullptr ||
@@ -221,7 +228,10 @@ void writeRowLine(ResultFileWriter& writer, const ProfileRow& row) {
     // once: the numbers are ASCII, one byte a column.
     if (writer.currentColumn() == 1) {
         char line[kRowLineRoom];
-        if (const std::size_t length = fixedRowLine(line, row); length != 0) {
+        std::size_t length =
+            kRowFormat.write(line, {row.h, row.ds, row.s, row.R, row.v, row.C, row.E, row.J});
+        if (length == 0) length = fixedRowLine(line, row);
+        if (length != 0) {
             writer.asciiLine(std::string_view(line, length));
             return;
         }
