@@ -263,16 +263,16 @@ BENCHMARK(BM_FormatterAlone)->Unit(benchmark::kMillisecond);
 // All eight numbers of a row at once (FixedRowFormat, the vector routine
 // where the processor has it), the line with its blanks and CR LF.
 void BM_FormatterRow(benchmark::State& state) {
-    static constexpr tavrune::FixedRowFormat kFormat({
-        tavrune::DisplayPattern(kRowPatterns[0]), tavrune::DisplayPattern(kRowPatterns[1]),
-        tavrune::DisplayPattern(kRowPatterns[2]), tavrune::DisplayPattern(kRowPatterns[3]),
-        tavrune::DisplayPattern(kRowPatterns[4]), tavrune::DisplayPattern(kRowPatterns[5]),
-        tavrune::DisplayPattern(kRowPatterns[6]), tavrune::DisplayPattern(kRowPatterns[7])});
+    static constexpr tavrune::FixedRowFormat kFormat(
+        {tavrune::DisplayPattern(kRowPatterns[0]), tavrune::DisplayPattern(kRowPatterns[1]),
+         tavrune::DisplayPattern(kRowPatterns[2]), tavrune::DisplayPattern(kRowPatterns[3]),
+         tavrune::DisplayPattern(kRowPatterns[4]), tavrune::DisplayPattern(kRowPatterns[5]),
+         tavrune::DisplayPattern(kRowPatterns[6]), tavrune::DisplayPattern(kRowPatterns[7])});
     formatEachRow(state, [](std::string& line, const float(&values)[8]) {
         char text[tavrune::FixedRowFormat::kLineRoom];
-        const std::size_t length = kFormat.write(
-            text, {values[0], values[1], values[2], values[3], values[4], values[5], values[6],
-                   values[7]});
+        const std::size_t length =
+            kFormat.write(text, {values[0], values[1], values[2], values[3], values[4], values[5],
+                                 values[6], values[7]});
         if (length != 0) {
             line.append(text, length);
         } else {
