@@ -1,6 +1,7 @@
 #include "profile/profile_calculation.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -130,6 +131,21 @@ std::string listLine(float depth, double segment, float length, int lengthWidth)
 }
 
 void checkListLine(float depth, float segment, float length, int lengthWidth) {
+    // Numbers well inside their places fit for certain: a depth below 99 in
+    // magnitude is at most "-99.000" (7), a length below 10^(width − 5) at
+    // most a sign, width − 4 digits, the point and two decimals. Only the
+    // rest are formatted to see.
+    constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int digits = lengthWidth - 5;
+    if (digits >= 0 && digits < static_cast<int>(std::size(kPowersOfTen))) {
+        const double bound = kPowersOfTen[digits];
+        if (std::fabs(depth) < 99.0f && std::fabs(static_cast<double>(segment)) < bound &&
+            std::fabs(static_cast<double>(length)) < bound) {
+            return;
+        }
+    }
     const std::optional<bool> fits[] = {fitsFixed<kListDepth>(depth, 7),
                                         fitsFixed<kListLength>(segment, lengthWidth),
                                         fitsFixed<kListLength>(length, lengthWidth)};

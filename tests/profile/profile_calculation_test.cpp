@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -285,6 +286,45 @@ TEST(ProfileListLine, CheckFailsExactlyWhereTheLineFails) {
         } else {
             EXPECT_NO_THROW(checkListLine(c.depth, c.segment, c.length, c.width));
             EXPECT_NO_THROW(listLine(c.depth, c.segment, c.length, c.width));
+        }
+    }
+}
+
+TEST(ProfileListLine, CheckAgreesWithTheLineAroundEveryWidth) {
+    // Numbers on both sides of where a place fills up, for both list widths:
+    // checkListLine fails exactly where listLine does.
+    const auto fails = [](auto make) {
+        try {
+            make();
+            return false;
+        } catch (const CalculationError&) {
+            return true;
+        }
+    };
+    std::vector<float> depths, lengths;
+    for (const double edge : {99.0, 99.9995, 100.0, 999.9995, 1000.0}) {
+        for (const double factor : {1.0 - 1e-6, 1.0, 1.0 + 1e-6}) {
+            depths.push_back(static_cast<float>(edge * factor));
+            depths.push_back(static_cast<float>(-edge * factor));
+        }
+    }
+    for (int digits = 4; digits <= 13; ++digits) {
+        const double edge = std::pow(10.0, digits);
+        for (const double factor : {1.0 - 1e-6, 1.0 - 1e-9, 1.0, 1.0 + 1e-6}) {
+            lengths.push_back(static_cast<float>(edge * factor));
+            lengths.push_back(static_cast<float>(-edge * factor));
+            lengths.push_back(static_cast<float>(edge * factor - 0.005));
+        }
+    }
+    for (const int width : {10, 17}) {
+        for (const float depth : depths) {
+            for (const float length : lengths) {
+                SCOPED_TRACE(::testing::Message() << depth << ' ' << length << " in " << width);
+                EXPECT_EQ(fails([&] { checkListLine(depth, length, 1.0f, width); }),
+                          fails([&] { listLine(depth, length, 1.0f, width); }));
+                EXPECT_EQ(fails([&] { checkListLine(1.0f, 1.0f, length, width); }),
+                          fails([&] { listLine(1.0f, 1.0f, length, width); }));
+            }
         }
     }
 }
