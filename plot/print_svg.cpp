@@ -14,7 +14,7 @@ const PrintSvgFunctions* given = nullptr;
 
 QStringList printSvgFolders() {
     const QString program = QCoreApplication::applicationDirPath();
-    return {program, QDir(program).filePath(QStringLiteral("../" TAVRUNE_PRINT_SVG_DIR))};
+    return {program, QDir(program).filePath(QStringLiteral(TAVRUNE_PRINT_SVG_DIR))};
 }
 
 const PrintSvgFunctions* loadPrintSvgFunctions(const QStringList& folders, std::string* error) {
