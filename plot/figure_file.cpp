@@ -9,13 +9,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "plot/print_svg.h"
 #include "plot/renderer.h"
 
 namespace tavrune::plot {
@@ -45,22 +45,17 @@ QByteArray pngBytes(const Figure& figure) {
     return bytes;
 }
 
-QByteArray svgBytes(const Figure& figure) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    generator.setSize(QSize(kFigureWidth, kFigureHeight));
-    generator.setViewBox(QRect(0, 0, kFigureWidth, kFigureHeight));
-    generator.setResolution(96);
-    generator.setTitle(qtText(figure.title));
-    generator.setDescription(QStringLiteral("Tavrune"));
-    {
-        QPainter painter(&generator);
-        renderFigure(painter, figure, QRectF(0, 0, kFigureWidth, kFigureHeight));
+QByteArray svgBytes(const Figure& figure, const std::filesystem::path& file) {
+    std::string missing;
+    const PrintSvgFunctions* module = printSvgFunctions(&missing);
+    if (module == nullptr) {
+        throw FigureFileError("图形文件 " + shown(file) + " 没有画成：" + missing);
     }
-    return bytes;
+    return module->svgBytes(QSize(kFigureWidth, kFigureHeight), qtText(figure.title),
+                            QStringLiteral("Tavrune"),
+                            [&figure](QPainter& painter, const QRectF& target) {
+                                renderFigure(painter, figure, target);
+                            });
 }
 
 QByteArray pdfBytes(const Figure& figure) {
@@ -128,7 +123,7 @@ void writeFigure(const Figure& figure, const std::filesystem::path& file) {
             bytes = pngBytes(figure);
             break;
         case FigureFormat::Svg:
-            bytes = svgBytes(figure);
+            bytes = svgBytes(figure, file);
             break;
         case FigureFormat::Pdf:
             bytes = pdfBytes(figure);

@@ -5,9 +5,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -15,6 +14,7 @@
 #include <cmath>
 
 #include "plot/figure_file.h"
+#include "plot/print_svg.h"
 #include "shell/dialogs.h"
 #include "shell/qt_text.h"
 
@@ -234,30 +234,28 @@ void PictureWindow::exportFile() {
 }
 
 void PictureWindow::printPreview() {
-    if (!printer_) {
-        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer_->setPageOrientation(QPageLayout::Landscape);
-        printer_->setDocName(windowTitle());
+    std::string missing;
+    const PrintSvgFunctions* module = printSvgFunctions(&missing);
+    if (module == nullptr) {
+        dialogs_.message(this, toQt("不能打印：" + missing), toQt("打印"), MessageIcon::Error);
+        return;
     }
-    auto* preview = new QPrintPreviewDialog(printer_.get(), this);
-    preview->setObjectName(QStringLiteral("PicturePrintPreview"));
-    preview->setAttribute(Qt::WA_DeleteOnClose);
-    preview->setWindowTitle(toQt("打印预览"));
-    connect(preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { printTo(*printer); });
-    preview->open();
+    module->openPrintPreview(this, QStringLiteral("PicturePrintPreview"), toQt("打印预览"),
+                             windowTitle(),
+                             [this](QPagedPaintDevice& printer) { printTo(printer); });
 }
 
-void PictureWindow::printTo(QPrinter& printer) const {
+void PictureWindow::printTo(QPagedPaintDevice& printer) const {
     QPainter painter;
     if (!painter.begin(&printer)) {
         dialogs_.message(const_cast<PictureWindow*>(this), toQt("打印机不能开始打印"), toQt("打印"),
                          MessageIcon::Error);
         return;
     }
-    paintPage(painter, canvas_->figure(),
-              printer.pageRect(QPrinter::DevicePixel)
-                  .translated(-printer.pageRect(QPrinter::DevicePixel).topLeft()));
+    // The printable part of the page in device pixels, as QPrinter::pageRect
+    // gives it; a printer's resolution is its dots per inch.
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.logicalDpiX());
+    paintPage(painter, canvas_->figure(), page.translated(-page.topLeft()));
 }
 
 PictureWindow* openPicture(QWidget* parent, Figure figure, Dialogs& dialogs) {

@@ -16,7 +16,7 @@
 #include "plot/figure.h"
 #include "plot/renderer.h"
 
-class QPrinter;
+class QPagedPaintDevice;
 class QPushButton;
 
 namespace tavrune {
@@ -99,12 +99,11 @@ class PictureWindow final : public QWidget {
     void copyToClipboard();
     void exportFile();    // asks for the file through the dialogs
     void printPreview();  // opens the print preview (not modal to the program)
-    void printTo(QPrinter& printer) const;
+    void printTo(QPagedPaintDevice& printer) const;  // a QPrinter
 
   private:
     Dialogs& dialogs_;
     FigureCanvas* canvas_;
-    std::unique_ptr<QPrinter> printer_;
 };
 
 // Opens a picture window for `figure` and returns it. The window is a

@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "shell/navigator.h"
 #include "shell/qt_text.h"
@@ -106,27 +107,31 @@ StartWindow::StartWindow(Navigator& navigator, QWidget* parent)
     std::filesystem::current_path(navigator_.folders().picture(), unchanged);
 
     // 3. The background picture, scaled to fill the window. A missing or
-    //    unreadable picture leaves the window without one. The picture is
-    //    decoded straight at the size it fills (a JPEG decoder scales while
-    //    decoding), which costs a fraction of decoding it whole and scaling
-    //    the full picture afterwards.
+    //    unreadable picture leaves the window without one. The installed
+    //    picture has the window's size at 96 dpi and is shown as read. Any
+    //    other size is decoded straight at the size it fills (a JPEG decoder
+    //    scales while decoding, a fraction of the cost of decoding it whole
+    //    and scaling the full picture afterwards), then scaled smoothly for
+    //    what the decoder leaves over and cut to the window around its middle.
     QImageReader reader(toQt((navigator_.folders().picture() / "背景.jpg").string()));
     const QSize pictureSize = reader.size();
-    if (pictureSize.isValid() && !pictureSize.isEmpty()) {
+    if (pictureSize.isValid() && !pictureSize.isEmpty() && pictureSize != windowSize) {
         reader.setScaledSize(pictureSize.scaled(windowSize, Qt::KeepAspectRatioByExpanding));
         reader.setQuality(100);  // smooth scaling for what the decoder leaves over
     }
-    const QImage picture = reader.read();
+    QImage picture = reader.read();
     if (!picture.isNull()) {
-        const QImage filled = picture.size() == windowSize
-                                  ? picture
-                                  : picture.scaled(windowSize, Qt::KeepAspectRatioByExpanding,
-                                                   Qt::SmoothTransformation);
-        const QRect middle(QPoint((filled.width() - windowSize.width()) / 2,
-                                  (filled.height() - windowSize.height()) / 2),
-                           windowSize);
+        if (picture.size() != windowSize) {
+            picture = picture.scaled(windowSize, Qt::KeepAspectRatioByExpanding,
+                                     Qt::SmoothTransformation);
+            if (picture.size() != windowSize) {
+                picture = picture.copy(QRect(QPoint((picture.width() - windowSize.width()) / 2,
+                                                    (picture.height() - windowSize.height()) / 2),
+                                             windowSize));
+            }
+        }
         QPalette background = palette();
-        background.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(filled.copy(middle))));
+        background.setBrush(QPalette::Window, QBrush(QPixmap::fromImage(std::move(picture))));
         setPalette(background);
         setAutoFillBackground(true);
     }

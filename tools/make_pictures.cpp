@@ -26,10 +26,15 @@
 
 namespace {
 
-// The start window is 600 x 420 at 96 dpi; the picture is drawn at twice that
-// and scaled down by the window, which keeps it sharp on dense screens.
+// The scene is laid out on a 1200 x 840 grid (the coordinates below) and
+// written at the size the start window shows it, 600 x 420 at 96 dpi: the
+// window then shows the picture as read, without scaling it, and decoding a
+// quarter of the pixels is most of the window's start-up work saved. Denser
+// screens scale it up smoothly.
 constexpr int kWidth = 1200;
 constexpr int kHeight = 840;
+constexpr int kShownWidth = 600;
+constexpr int kShownHeight = 420;
 
 // Levels of the scene (y grows downwards).
 constexpr double kUpstreamSurface = 504;
@@ -227,10 +232,11 @@ void drawWater(QPainter& p) {
 }
 
 QImage drawBackground() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    QImage image(kShownWidth, kShownHeight, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(double(kShownWidth) / kWidth, double(kShownHeight) / kHeight);
     drawSky(p);
     drawHills(p);
     drawLand(p);
@@ -391,6 +397,8 @@ int main(int argc, char* argv[]) {
 
     QImageWriter jpeg(folder + QStringLiteral("/背景.jpg"), "jpg");
     jpeg.setQuality(90);
+    jpeg.setOptimizedWrite(
+        true);  // smaller Huffman tables: a smaller file, decoded a little faster
     if (!jpeg.write(drawBackground())) {
         std::fprintf(stderr, "make_pictures: cannot write the background picture: %s\n",
                      qPrintable(jpeg.errorString()));

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -17,6 +18,7 @@
 
 #include "plot/figure_file.h"
 #include "plot/picture_window.h"
+#include "plot/print_svg.h"
 #include "tests/plot/sample_figures.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -220,6 +222,62 @@ TEST_F(PictureWindowTest, PrintOpensThePreview) {
     EXPECT_TRUE(preview->isVisible());
     EXPECT_EQ(preview->windowTitle(), QString::fromUtf8("打印预览"));
     preview->close();
+}
+
+// Where the library of SVG files and printing cannot be loaded, those two
+// say so and do nothing; PNG and PDF files are written as ever.
+TEST_F(PictureWindowTest, WithoutTheSvgAndPrintLibraryItsCommandsSaySo) {
+    usePrintSvgFunctions(nullptr);  // loads from beside the test program: not there
+    struct Restore {
+        ~Restore() { usePrintSvgFunctions(tavrune_print_svg_functions()); }
+    } restore;
+    ASSERT_EQ(printSvgFunctions(), nullptr);
+
+    dialogs.saveAnswers.push_back(folderFile("p.svg"));
+    button("PictureExport")->click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("p.svg")));
+    EXPECT_TRUE(dialogs.messages[0].text.contains(QStringLiteral("tavrune_print_svg")));
+    EXPECT_FALSE(QFile::exists(folderFile("p.svg")));
+
+    button("PicturePrint")->click();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].title, QString::fromUtf8("打印"));
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith(QString::fromUtf8("不能打印")));
+    EXPECT_EQ(window->findChild<QPrintPreviewDialog*>(), nullptr);
+
+    for (const char* name : {"p.png", "p.pdf"}) {
+        dialogs.saveAnswers.push_back(folderFile(name));
+        button("PictureExport")->click();
+        EXPECT_GT(read(folderFile(name)).size(), 1000) << name;
+    }
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+}
+
+// The program finds the library in the first folder that holds it (the
+// application folder of the build) and names it when no folder does.
+TEST(PrintSvgLibrary, LoadsFromTheFolderThatHoldsIt) {
+    QTemporaryDir empty;
+    std::string error;
+    const PrintSvgFunctions* loaded =
+        loadPrintSvgFunctions({empty.path(), QString::fromUtf8(TAVRUNE_APP_DIR)}, &error);
+    ASSERT_NE(loaded, nullptr) << error;
+    EXPECT_EQ(loaded, tavrune_print_svg_functions()) << "the library the tests link";
+
+    const QByteArray svg =
+        loaded->svgBytes(QSize(300, 200), QStringLiteral("标题"), QStringLiteral("Tavrune"),
+                         [](QPainter& painter, const QRectF& target) {
+                             EXPECT_EQ(target, QRectF(0, 0, 300, 200));
+                             painter.drawLine(QPointF(10, 20), QPointF(290, 180));
+                         });
+    const QString text = QString::fromUtf8(svg);
+    EXPECT_TRUE(text.contains(QStringLiteral("viewBox=\"0 0 300 200\""))) << svg.constData();
+    EXPECT_TRUE(text.contains(QStringLiteral("<title>标题</title>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("</svg>")));
+
+    EXPECT_EQ(loadPrintSvgFunctions({empty.path()}, &error), nullptr);
+    EXPECT_NE(error.find("tavrune_print_svg"), std::string::npos) << error;
 }
 
 TEST(OpenPicture, ShowsATopLevelWindowThatDeletesItself) {

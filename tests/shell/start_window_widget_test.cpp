@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -182,6 +183,74 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingPictureCase{"picture_unreadable", true, true, false},
                       MissingPictureCase{"all_present", true, true, true}),
     [](const ::testing::TestParamInfo<MissingPictureCase>& info) {
+        return std::string(info.param.name);
+    });
+
+// The background fills the window whatever the picture's size and format: the
+// installed one has the window's size and is shown as read; any other is
+// scaled to cover the window and cut to it around its middle. Each picture is
+// three upright bands, red, green and blue, so the middle shows which part
+// of the picture the window kept.
+struct PictureSizeCase {
+    const char* name;
+    double widthFactor;          // the picture's size in window widths
+    double heightFactor;         // and heights
+    const char* format;          // what the file 背景.jpg holds
+    QColor left, middle, right;  // expected near the window's left edge, middle, right edge
+};
+
+class PictureSizeTest : public StartWindowTest,
+                        public ::testing::WithParamInterface<PictureSizeCase> {};
+
+bool near(QColor seen, QColor expected) {
+    return std::abs(seen.red() - expected.red()) < 40 &&
+           std::abs(seen.green() - expected.green()) < 40 &&
+           std::abs(seen.blue() - expected.blue()) < 40;
+}
+
+TEST_P(PictureSizeTest, TheBackgroundFillsTheWindow) {
+    const PictureSizeCase& row = GetParam();
+    // The window's design size, 9000 x 6300 twips, at the screen's resolution.
+    const QWidget screenProbe;
+    const QSize windowSize(9000 * screenProbe.logicalDpiX() / 1440,
+                           6300 * screenProbe.logicalDpiY() / 1440);
+    const QSize pictureSize(qRound(windowSize.width() * row.widthFactor),
+                            qRound(windowSize.height() * row.heightFactor));
+    QImage picture(pictureSize, QImage::Format_RGB32);
+    const int third = pictureSize.width() / 3;
+    for (int x = 0; x < pictureSize.width(); ++x) {
+        const QColor band = x < third ? Qt::red : x < 2 * third ? Qt::green : Qt::blue;
+        for (int y = 0; y < pictureSize.height(); ++y) picture.setPixelColor(x, y, band);
+    }
+    ASSERT_TRUE(
+        picture.save(toQt((folders.folders().picture() / "背景.jpg").string()), row.format));
+
+    navigator.openStart();
+    QWidget* window = start();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(hasBackground(window));
+    const QImage shown = window->palette().brush(QPalette::Window).texture().toImage();
+    ASSERT_EQ(shown.size(), windowSize);
+    const int y = windowSize.height() / 2;
+    const QColor left = shown.pixelColor(4, y);
+    const QColor middle = shown.pixelColor(windowSize.width() / 2, y);
+    const QColor right = shown.pixelColor(windowSize.width() - 5, y);
+    EXPECT_TRUE(near(left, row.left)) << left.name().toStdString();
+    EXPECT_TRUE(near(middle, row.middle)) << middle.name().toStdString();
+    EXPECT_TRUE(near(right, row.right)) << right.name().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, PictureSizeTest,
+    ::testing::Values(
+        PictureSizeCase{"window_size", 1, 1, "JPG", Qt::red, Qt::green, Qt::blue},
+        PictureSizeCase{"twice_the_size", 2, 2, "JPG", Qt::red, Qt::green, Qt::blue},
+        PictureSizeCase{"a_tenth_of_it", 0.1, 0.1, "JPG", Qt::red, Qt::green, Qt::blue},
+        PictureSizeCase{"three_windows_wide", 3, 1, "JPG", Qt::green, Qt::green, Qt::green},
+        PictureSizeCase{"wide_and_large", 6, 2, "JPG", Qt::green, Qt::green, Qt::green},
+        PictureSizeCase{"half_as_high", 1, 0.5, "JPG", Qt::red, Qt::green, Qt::blue},
+        PictureSizeCase{"a_png_picture", 1, 1, "PNG", Qt::red, Qt::green, Qt::blue}),
+    [](const ::testing::TestParamInfo<PictureSizeCase>& info) {
         return std::string(info.param.name);
     });
 
