@@ -35,6 +35,7 @@
 // intrinsics (_mm512_undefined_*) for a use of an uninitialised variable.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 
 namespace tavrune {
@@ -161,10 +162,11 @@ struct FixedRowLanes {
             _mm256_srai_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(biased, _mm256_set1_epi32(127)),
                                                  _mm256_set1_epi32(78913)),
                               18);
-        if (_mm256_cmp_epi32_mask(lowerExponent, _mm256_set1_epi32(-9), _MM_CMPINT_LT) != 0 ||
-            _mm256_cmp_epi32_mask(lowerExponent, _mm256_set1_epi32(6), _MM_CMPINT_NLE) != 0) {
-            return 0;
-        }
+        // The lanes the routine does not take, gathered for one test before
+        // the row is written (what is computed for them meanwhile is unused).
+        __mmask8 declined =
+            _mm256_cmp_epu32_mask(_mm256_add_epi32(lowerExponent, _mm256_set1_epi32(9)),
+                                  _mm256_set1_epi32(15), _MM_CMPINT_NLE);
 
         // Step 1: 6 − x indexes the scaled powers.
         const __m512d scaled0 = _mm512_load_pd(kScaledPowers);
@@ -177,17 +179,17 @@ struct FixedRowLanes {
         const __m512d sevenDigitLimit = _mm512_set1_pd(0x1p32 * 1e7);
         const __mmask8 higher = _mm512_cmp_pd_mask(product, sevenDigitLimit, _CMP_GE_OQ);
         // One higher from 6 is 10^7 or more: out of range.
-        if ((higher & _mm512_cmpeq_epi64_mask(lowerIndex, _mm512_setzero_si512())) != 0) return 0;
+        declined |= higher & _mm512_cmpeq_epi64_mask(lowerIndex, _mm512_setzero_si512());
         const __m512i index = _mm512_mask_sub_epi64(lowerIndex, higher, lowerIndex,
                                                     _mm512_set1_epi64(1));  // 6 − x
         product = _mm512_mask_mul_pd(product, higher, magnitude,
                                      _mm512_permutex2var_pd(scaled0, index, scaled1));
-        if (_mm512_cmp_pd_mask(product, sevenDigitLimit, _CMP_GE_OQ) != 0) return 0;
+        declined |= _mm512_cmp_pd_mask(product, sevenDigitLimit, _CMP_NLT_UQ);
         const __m512i scaled = _mm512_cvttpd_epu64(product);
         const __m512i fromHalf =
             _mm512_and_si512(_mm512_add_epi64(scaled, _mm512_set1_epi64(16 - 0x80000000LL)),
                              _mm512_set1_epi64(0xFFFFFFFFLL));
-        if (_mm512_cmp_epu64_mask(fromHalf, _mm512_set1_epi64(32), _MM_CMPINT_LE) != 0) return 0;
+        declined |= _mm512_cmp_epu64_mask(fromHalf, _mm512_set1_epi64(32), _MM_CMPINT_LE);
         const __m512i digits =
             _mm512_srli_epi64(_mm512_add_epi64(scaled, _mm512_set1_epi64(0x80000000LL)), 32);
 
@@ -241,10 +243,9 @@ struct FixedRowLanes {
         // sign + (8 − leading zeros) + 1 + kept
         const __m512i length = _mm512_add_epi64(_mm512_sub_epi64(sign, leadingZeros),
                                                 _mm512_add_epi64(kept, _mm512_set1_epi64(9)));
-        if (_mm512_cmp_epi64_mask(length, _mm512_set1_epi64(FixedRowFormat::kZoneWidth),
-                                  _MM_CMPINT_NLT) != 0) {
-            return 0;
-        }
+        declined |= _mm512_cmp_epi64_mask(length, _mm512_set1_epi64(FixedRowFormat::kZoneWidth),
+                                          _MM_CMPINT_NLT);
+        if (declined != 0) return 0;
         // The text starts at leading zeros − sign: one before the first digit
         // for a negative value (a byte the sign replaces; −1 for 8 digits).
         const __m512i start =
