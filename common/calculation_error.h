@@ -86,9 +86,13 @@ inline double checked(double x, SourceLocation where = SourceLocation::current()
 // single-precision variable does; fails when the value is not finite or
 // beyond the single-precision range.
 inline float toSingle(double x, SourceLocation where = SourceLocation::current()) {
-    if (!std::isfinite(x)) failOnValue("value not finite", x, where);
+    // A value that is not finite stays so as a single: one test on the single
+    // serves both failures (it runs for every stored value of long tables).
     const float f = static_cast<float>(x);
-    if (!std::isfinite(f)) failOnValue("value beyond single precision", x, where);
+    if (!std::isfinite(f)) [[unlikely]] {
+        if (!std::isfinite(x)) failOnValue("value not finite", x, where);
+        failOnValue("value beyond single precision", x, where);
+    }
     return f;
 }
 

@@ -142,16 +142,16 @@ TAVRUNE_AVX512_TARGET inline __m512i itemTexts(__m512i digits, __m512i counts) {
 }  // namespace
 
 struct FixedRowLanes {
+    // The values come in registers: a caller that has just stored them one
+    // by one and a single wide load over those stores would wait for all of
+    // them to reach the cache.
     TAVRUNE_AVX512_TARGET static std::size_t write(const FixedRowFormat& format, char* line,
-                                                   const std::array<float, 8>& values) {
-        // Each value by itself: the caller has just stored them one by one,
-        // and one wide load over several narrow stores waits for all of them
-        // to reach the cache instead of taking their values on the way.
-        const float* p = values.data();
-        const __m128 v01 = _mm_unpacklo_ps(_mm_load_ss(p), _mm_load_ss(p + 1));
-        const __m128 v23 = _mm_unpacklo_ps(_mm_load_ss(p + 2), _mm_load_ss(p + 3));
-        const __m128 v45 = _mm_unpacklo_ps(_mm_load_ss(p + 4), _mm_load_ss(p + 5));
-        const __m128 v67 = _mm_unpacklo_ps(_mm_load_ss(p + 6), _mm_load_ss(p + 7));
+                                                   float v0, float v1, float v2, float v3, float v4,
+                                                   float v5, float v6, float v7) {
+        const __m128 v01 = _mm_unpacklo_ps(_mm_set_ss(v0), _mm_set_ss(v1));
+        const __m128 v23 = _mm_unpacklo_ps(_mm_set_ss(v2), _mm_set_ss(v3));
+        const __m128 v45 = _mm_unpacklo_ps(_mm_set_ss(v4), _mm_set_ss(v5));
+        const __m128 v67 = _mm_unpacklo_ps(_mm_set_ss(v6), _mm_set_ss(v7));
         const __m256 v = _mm256_set_m128(_mm_movelh_ps(v45, v67), _mm_movelh_ps(v01, v23));
         const __m256i bits = _mm256_castps_si256(v);
         const __m256i biased =
@@ -286,34 +286,32 @@ struct FixedRowLanes {
     }
 };
 
-bool FixedRowFormat::available() {
-    static const bool kAvailable = [] {
-        // TAVRUNE_SCALAR_ROWS=1 turns the vector path off (the tests run the
-        // one-item-at-a-time path that way too).
-        const char* scalar = std::getenv("TAVRUNE_SCALAR_ROWS");
-        if (scalar != nullptr && scalar[0] != '\0' && scalar[0] != '0') return false;
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
-               __builtin_cpu_supports("avx512cd");
-    }();
-    return kAvailable;
+std::size_t FixedRowFormat::writeLanes(char* line, float v0, float v1, float v2, float v3, float v4,
+                                       float v5, float v6, float v7) const {
+    return FixedRowLanes::write(*this, line, v0, v1, v2, v3, v4, v5, v6, v7);
 }
 
-std::size_t FixedRowFormat::write(char* line, const std::array<float, kItems>& values) const {
-    if (!supported_ || !available()) return 0;
-    return FixedRowLanes::write(*this, line, values);
+bool FixedRowFormat::detectLanes() {
+    // TAVRUNE_SCALAR_ROWS=1 turns the vector path off (the tests run the
+    // one-item-at-a-time path that way too).
+    const char* scalar = std::getenv("TAVRUNE_SCALAR_ROWS");
+    if (scalar != nullptr && scalar[0] != '\0' && scalar[0] != '0') return false;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512cd");
 }
 
 #else
 
 struct FixedRowLanes {};
 
-bool FixedRowFormat::available() {
+bool FixedRowFormat::detectLanes() {
     return false;
 }
 
-std::size_t FixedRowFormat::write(char*, const std::array<float, kItems>&) const {
+std::size_t FixedRowFormat::writeLanes(char*, float, float, float, float, float, float, float,
+                                       float) const {
     return 0;
 }
 

@@ -52,13 +52,24 @@ class FixedRowFormat {
     // the processor lacks AVX-512 or a value is outside the routine's range:
     // zero, magnitudes below 10^-9 or from 10^7 up, a value whose seven digits
     // lie near a tie (see writeFixedTo), an item of 14 characters or more.
-    std::size_t write(char* line, const std::array<float, kItems>& values) const;
+    std::size_t write(char* line, const std::array<float, kItems>& values) const {
+        if (!supported_ || !available()) return 0;
+        return writeLanes(line, values[0], values[1], values[2], values[3], values[4], values[5],
+                          values[6], values[7]);
+    }
 
     // Whether write() can take rows on this processor.
-    static bool available();
+    static bool available() {
+        static const bool kAvailable = detectLanes();
+        return kAvailable;
+    }
 
   private:
     friend struct FixedRowLanes;
+    static bool detectLanes();
+    // The values by value: in registers, not memory (see fixed_row.cpp).
+    std::size_t writeLanes(char* line, float v0, float v1, float v2, float v3, float v4, float v5,
+                           float v6, float v7) const;
     bool supported_ = true;
     alignas(64) std::array<std::int64_t, kItems> decimals_{};
     alignas(64) std::array<std::int64_t, kItems> minDecimals_{};
