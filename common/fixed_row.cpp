@@ -174,16 +174,19 @@ struct FixedRowLanes {
         const __m512d magnitude = _mm512_cvtps_pd(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), v));
         const __m512i lowerIndex =
             _mm512_cvtepi32_epi64(_mm256_sub_epi32(_mm256_set1_epi32(6), lowerExponent));
-        __m512d product =
+        // Both products at once, the upper one taken where the lower one has
+        // eight digits.
+        const __m512i upperIndex = _mm512_sub_epi64(lowerIndex, _mm512_set1_epi64(1));
+        const __m512d lowerProduct =
             _mm512_mul_pd(magnitude, _mm512_permutex2var_pd(scaled0, lowerIndex, scaled1));
+        const __m512d upperProduct =
+            _mm512_mul_pd(magnitude, _mm512_permutex2var_pd(scaled0, upperIndex, scaled1));
         const __m512d sevenDigitLimit = _mm512_set1_pd(0x1p32 * 1e7);
-        const __mmask8 higher = _mm512_cmp_pd_mask(product, sevenDigitLimit, _CMP_GE_OQ);
+        const __mmask8 higher = _mm512_cmp_pd_mask(lowerProduct, sevenDigitLimit, _CMP_GE_OQ);
         // One higher from 6 is 10^7 or more: out of range.
         declined |= higher & _mm512_cmpeq_epi64_mask(lowerIndex, _mm512_setzero_si512());
-        const __m512i index = _mm512_mask_sub_epi64(lowerIndex, higher, lowerIndex,
-                                                    _mm512_set1_epi64(1));  // 6 − x
-        product = _mm512_mask_mul_pd(product, higher, magnitude,
-                                     _mm512_permutex2var_pd(scaled0, index, scaled1));
+        const __m512i index = _mm512_mask_blend_epi64(higher, lowerIndex, upperIndex);  // 6 − x
+        const __m512d product = _mm512_mask_blend_pd(higher, lowerProduct, upperProduct);
         declined |= _mm512_cmp_pd_mask(product, sevenDigitLimit, _CMP_NLT_UQ);
         const __m512i scaled = _mm512_cvttpd_epu64(product);
         const __m512i fromHalf =
@@ -209,19 +212,15 @@ struct FixedRowLanes {
         const __m512i units =
             _mm512_srlv_epi64(_mm512_mul_epu32(_mm512_add_epi64(digits, half), multiplier), shift);
 
-        // Step 3: the integer part by the reciprocal of 10^D, within one of
-        // the quotient (the units are below 2^50), then set right by the
-        // remainder.
+        // Step 3: the integer part I = floor(u / 10^D) of the units u as the
+        // truncated (u + 1/2)·fl(10^−D): (u + 1/2) / 10^D lies at least
+        // 1/(2·10^D) ≥ 5·10^-8 from a whole number, and the product (below
+        // 10^7 + 2, two roundings) within 3·10^-9 of it.
         const __m512i unit = _mm512_load_si512(format.unit_.data());
-        __m512i integer = _mm512_cvttpd_epu64(
-            _mm512_mul_pd(_mm512_cvtepu64_pd(units), _mm512_load_pd(format.reciprocal_.data())));
-        __m512i fraction = _mm512_sub_epi64(units, _mm512_mul_epu32(integer, unit));
-        const __mmask8 under = _mm512_cmplt_epi64_mask(fraction, _mm512_setzero_si512());
-        integer = _mm512_mask_sub_epi64(integer, under, integer, _mm512_set1_epi64(1));
-        fraction = _mm512_mask_add_epi64(fraction, under, fraction, unit);
-        const __mmask8 over = _mm512_cmpge_epi64_mask(fraction, unit);
-        integer = _mm512_mask_add_epi64(integer, over, integer, _mm512_set1_epi64(1));
-        fraction = _mm512_mask_sub_epi64(fraction, over, fraction, unit);
+        const __m512i integer = _mm512_cvttpd_epu64(
+            _mm512_mul_pd(_mm512_add_pd(_mm512_cvtepu64_pd(units), _mm512_set1_pd(0.5)),
+                          _mm512_load_pd(format.reciprocal_.data())));
+        const __m512i fraction = _mm512_sub_epi64(units, _mm512_mul_epu32(integer, unit));
         // The decimals as eight places (10^(8−D) times), trailing zeros included.
         const __m512i integerDigits = eightDigits(integer);
         const __m512i decimalDigits = eightDigits(
