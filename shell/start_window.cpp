@@ -14,6 +14,7 @@
 #include <system_error>
 #include <utility>
 
+#include "shell/jpeg_picture.h"
 #include "shell/navigator.h"
 #include "shell/qt_text.h"
 
@@ -113,13 +114,17 @@ StartWindow::StartWindow(Navigator& navigator, QWidget* parent)
     //    scales while decoding, a fraction of the cost of decoding it whole
     //    and scaling the full picture afterwards), then scaled smoothly for
     //    what the decoder leaves over and cut to the window around its middle.
-    QImageReader reader(toQt((navigator_.folders().picture() / "背景.jpg").string()));
-    const QSize pictureSize = reader.size();
-    if (pictureSize.isValid() && !pictureSize.isEmpty() && pictureSize != windowSize) {
-        reader.setScaledSize(pictureSize.scaled(windowSize, Qt::KeepAspectRatioByExpanding));
-        reader.setQuality(100);  // smooth scaling for what the decoder leaves over
+    const std::filesystem::path pictureFile = navigator_.folders().picture() / "背景.jpg";
+    QImage picture = readJpegOfSize(pictureFile, windowSize);
+    if (picture.isNull()) {
+        QImageReader reader(toQt(pictureFile.string()));
+        const QSize pictureSize = reader.size();
+        if (pictureSize.isValid() && !pictureSize.isEmpty() && pictureSize != windowSize) {
+            reader.setScaledSize(pictureSize.scaled(windowSize, Qt::KeepAspectRatioByExpanding));
+            reader.setQuality(100);  // smooth scaling for what the decoder leaves over
+        }
+        picture = reader.read();
     }
-    QImage picture = reader.read();
     if (!picture.isNull()) {
         if (picture.size() != windowSize) {
             picture = picture.scaled(windowSize, Qt::KeepAspectRatioByExpanding,
