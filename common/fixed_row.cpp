@@ -139,6 +139,17 @@ TAVRUNE_AVX512_TARGET inline __m512i itemTexts(__m512i digits, __m512i counts) {
                                 _mm512_set1_epi8(' '));
 }
 
+// Items 2·Lane and 2·Lane + 1 (lane `Lane` of `even` and of `odd`), each
+// 16 bytes at the start of its zone.
+template <int Lane>
+TAVRUNE_AVX512_TARGET inline void storeItems(char* line, __m512i even, __m512i odd) {
+    constexpr int kZone = FixedRowFormat::kZoneWidth;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 2 * Lane * kZone),
+                     _mm512_extracti32x4_epi32(even, Lane));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(line + (2 * Lane + 1) * kZone),
+                     _mm512_extracti32x4_epi32(odd, Lane));
+}
+
 }  // namespace
 
 struct FixedRowLanes {
@@ -261,22 +272,11 @@ struct FixedRowLanes {
         const __m512i odd = itemTexts(_mm512_unpackhi_epi64(integerText, decimalText),
                                       _mm512_unpackhi_epi64(counts, counts));
         constexpr int kZone = FixedRowFormat::kZoneWidth;
-        auto* out = reinterpret_cast<__m128i*>(line);
-        _mm_storeu_si128(out, _mm512_extracti32x4_epi32(even, 0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 1 * kZone),
-                         _mm512_extracti32x4_epi32(odd, 0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 2 * kZone),
-                         _mm512_extracti32x4_epi32(even, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 3 * kZone),
-                         _mm512_extracti32x4_epi32(odd, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 4 * kZone),
-                         _mm512_extracti32x4_epi32(even, 2));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 5 * kZone),
-                         _mm512_extracti32x4_epi32(odd, 2));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 6 * kZone),
-                         _mm512_extracti32x4_epi32(even, 3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(line + 7 * kZone),
-                         _mm512_extracti32x4_epi32(odd, 3));
+        // In item order: each store overwrites the blanks past the zone before.
+        storeItems<0>(line, even, odd);
+        storeItems<1>(line, even, odd);
+        storeItems<2>(line, even, odd);
+        storeItems<3>(line, even, odd);
         const auto lastLength = _mm_extract_epi64(_mm512_extracti64x2_epi64(length, 3), 1);
         char* const end = line + 7 * kZone + lastLength;
         end[0] = '\r';
