@@ -66,7 +66,8 @@ TEST_F(JpegPictureTest, NothingForWhatItDoesNotTake) {
     ASSERT_TRUE(testPicture(size * 2).save(toQt(file("larger.jpg").string()), "JPG"));
     ASSERT_TRUE(testPicture(size).save(toQt(file("png.jpg").string()), "PNG"));
     write("empty.jpg", QByteArray());
-    write("damaged.jpg", QByteArray("\xFF\xD8\xFF\xE0 not a JPEG after its first marker", 40));
+    // The start-of-image marker, then no JPEG.
+    write("damaged.jpg", QByteArray("\xFF\xD8\xFF\xE0") + " not a JPEG after its first marker");
     QFile right(toQt(file("right.jpg").string()));
     ASSERT_TRUE(right.open(QIODevice::ReadOnly));
     write("header_only.jpg", right.read(20));
