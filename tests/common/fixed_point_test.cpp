@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,14 @@ TEST(CalculationErrorReason, NamesTheStepTheValueAndTheFunction) {
          "negative base to a fractional power (-8 ^ 0.5)"},
         {"single", [] { return static_cast<double>(toSingle(1e39)); },
          "value beyond single precision (1e+39)"},
+        {"single, negative", [] { return static_cast<double>(toSingle(-1e39)); },
+         "value beyond single precision (-1e+39)"},
+        {"single of infinity",
+         [] { return static_cast<double>(toSingle(std::numeric_limits<double>::infinity())); },
+         "value not finite"},
+        {"single of NaN",
+         [] { return static_cast<double>(toSingle(std::numeric_limits<double>::quiet_NaN())); },
+         "value not finite"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
