@@ -104,18 +104,21 @@ alignas(64) constexpr unsigned char kPositions[64] = {
 // Eight decimal digits (values 0 to 9, the first in the lowest byte) of each
 // lane's n, n below 10^8.
 TAVRUNE_AVX512_TARGET inline __m512i eightDigits(__m512i n) {
+    // Each level splits a number x into q = floor(x / 10^k) by a multiplication
+    // and a shift, and puts q below the remainder in one step:
+    //   q + (x − 10^k·q)·2^w = x·2^w + q·(1 − 10^k·2^w)   (mod the lane)
     // n = 10^4·hi + lo: hi = floor(n·109951163 / 2^40) for n below 10^8.
     const __m512i hi = _mm512_srli_epi64(_mm512_mul_epu32(n, _mm512_set1_epi64(109951163)), 40);
-    const __m512i lo = _mm512_sub_epi64(n, _mm512_mul_epu32(hi, _mm512_set1_epi64(10000)));
-    const __m512i fours = _mm512_or_si512(hi, _mm512_slli_epi64(lo, 32));
+    const __m512i fours = _mm512_add_epi64(
+        _mm512_slli_epi64(n, 32), _mm512_mullo_epi64(hi, _mm512_set1_epi64(1 - (10000LL << 32))));
     // w = 100·a + b in each 32-bit half: a = floor(w·5243 / 2^19) for w below 10^4.
     const __m512i a = _mm512_srli_epi32(_mm512_mullo_epi32(fours, _mm512_set1_epi32(5243)), 19);
-    const __m512i b = _mm512_sub_epi32(fours, _mm512_mullo_epi32(a, _mm512_set1_epi32(100)));
-    const __m512i twos = _mm512_or_si512(a, _mm512_slli_epi32(b, 16));
+    const __m512i twos = _mm512_add_epi32(
+        _mm512_slli_epi32(fours, 16), _mm512_mullo_epi32(a, _mm512_set1_epi32(1 - 100 * 65536)));
     // z = 10·c + d in each 16-bit quarter: c = floor(z·103 / 2^10) for z below 100.
     const __m512i c = _mm512_srli_epi16(_mm512_mullo_epi16(twos, _mm512_set1_epi16(103)), 10);
-    const __m512i d = _mm512_sub_epi16(twos, _mm512_mullo_epi16(c, _mm512_set1_epi16(10)));
-    return _mm512_or_si512(c, _mm512_slli_epi16(d, 8));
+    return _mm512_add_epi16(_mm512_slli_epi16(twos, 8),
+                            _mm512_mullo_epi16(c, _mm512_set1_epi16(1 - 10 * 256)));
 }
 
 // The text of the four items in `digits` (each lane: the eight integer digits
