@@ -72,6 +72,31 @@ std::string convert(std::string_view input, const char* to, const char* from,
     return output;
 }
 
+// glibc's converters drop the Unicode tag characters (U+E0000 to U+E007F,
+// in UTF-8 F3 A0 80 80 to F3 A0 81 BF) without a word. GBK has no form for
+// them, so they become one "?" each, as every other such character does;
+// the text is copied only when it holds one.
+std::string withTagsMarked(std::string_view utf8) {
+    const auto isTag = [&](std::size_t i) {
+        return i + 3 < utf8.size() && utf8[i] == '\xF3' && utf8[i + 1] == '\xA0' &&
+               (utf8[i + 2] == '\x80' || utf8[i + 2] == '\x81') &&
+               (static_cast<unsigned char>(utf8[i + 3]) & 0xC0) == 0x80;
+    };
+    std::string marked;
+    std::size_t copied = 0;
+    for (std::size_t i = utf8.find('\xF3'); i != std::string_view::npos;
+         i = utf8.find('\xF3', i + 1)) {
+        if (!isTag(i)) continue;
+        marked.append(utf8.substr(copied, i - copied));
+        marked += '?';
+        copied = i + 4;
+        i += 3;
+    }
+    if (copied == 0) return std::string(utf8);
+    marked.append(utf8.substr(copied));
+    return marked;
+}
+
 // ASCII is the same in both encodings; most items of a result file are ASCII.
 // (No early exit: the loop runs on whole vectors.)
 bool isAscii(std::string_view text) {
@@ -84,7 +109,7 @@ bool isAscii(std::string_view text) {
 
 std::string toGbk(std::string_view utf8) {
     if (isAscii(utf8)) return std::string(utf8);
-    return convert(utf8, "GBK", "UTF-8", utf8SequenceLength);
+    return convert(withTagsMarked(utf8), "GBK", "UTF-8", utf8SequenceLength);
 }
 
 std::string fromGbk(std::string_view gbk) {

@@ -64,6 +64,10 @@ TEST(Gbk, UnencodableBecomesQuestionMark) {
         {"\xC0\xAF"
          "b",
          "??b"},  // an overlong form
+        {"a\xF3\xA0\x80\xA0"
+         "b\xF3\xA0\x81\xBF\xF3\xA0\x80\x80",
+         "a?b??"},  // tag characters U+E0020, U+E007F, U+E0000 (iconv alone drops them)
+        {"\xF3\xA0\x82\x80", "?"},  // U+E0080, just past the tags
     };
     for (const auto& c : cases) EXPECT_EQ(toGbk(c.in), c.expected) << "input " << c.in;
     EXPECT_EQ(fromGbk("a\x81"), "a?");
