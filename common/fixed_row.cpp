@@ -67,12 +67,6 @@ alignas(64) constexpr auto kUnitSteps = [] {
     return steps;
 }();
 
-// 10^j·2^32 for j from 0 to 15, exact in double precision.
-alignas(64) constexpr double kScaledPowers[16] = {
-    0x1p32 * 1e0,  0x1p32 * 1e1,  0x1p32 * 1e2,  0x1p32 * 1e3, 0x1p32 * 1e4,  0x1p32 * 1e5,
-    0x1p32 * 1e6,  0x1p32 * 1e7,  0x1p32 * 1e8,  0x1p32 * 1e9, 0x1p32 * 1e10, 0x1p32 * 1e11,
-    0x1p32 * 1e12, 0x1p32 * 1e13, 0x1p32 * 1e14, 0x1p32 * 1e15};
-
 // Within each 128-bit lane: the eight integer digits stay, the decimals move
 // one place up (the last one drops out), and the point goes between.
 alignas(64) constexpr auto kPointSpread = [] {
@@ -183,8 +177,10 @@ struct FixedRowLanes {
                                   _mm256_set1_epi32(15), _MM_CMPINT_NLE);
 
         // Step 1: 6 − x indexes the scaled powers.
-        const __m512d scaled0 = _mm512_load_pd(kScaledPowers);
-        const __m512d scaled1 = _mm512_load_pd(kScaledPowers + 8);
+        // 10^j·2^32 for j from 0 to 15: the powers of writeFixedTo.
+        const double* const powers = fixed_format_detail::kScaledPowersOfTen.data();
+        const __m512d scaled0 = _mm512_loadu_pd(powers);
+        const __m512d scaled1 = _mm512_loadu_pd(powers + 8);
         const __m512d magnitude = _mm512_cvtps_pd(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), v));
         const __m512i lowerIndex =
             _mm512_cvtepi32_epi64(_mm256_sub_epi32(_mm256_set1_epi32(6), lowerExponent));

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/fixed_format.h"
 #include "common/number_text.h"
 
 namespace tavrune {
@@ -39,8 +40,10 @@ class FixedRowFormat {
             }
             decimals_[k] = p.maxDecimals;
             minDecimals_[k] = p.minDecimals;
-            std::int64_t unit = 1;
-            for (int j = 0; j < p.maxDecimals; ++j) unit *= 10;
+            // (A pattern beyond 7 decimals writes no row: its unit is not used.)
+            const auto unit = static_cast<std::int64_t>(
+                fixed_format_detail::kWholePowersOfTen[static_cast<std::size_t>(
+                    p.maxDecimals < 8 ? p.maxDecimals : 8)]);
             unit_[k] = unit;
             reciprocal_[k] = 1.0 / static_cast<double>(unit);
             toEightPlaces_[k] = 100000000 / unit;

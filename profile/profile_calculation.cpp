@@ -135,12 +135,11 @@ void checkListLine(float depth, float segment, float length, int lengthWidth) {
     // magnitude is at most "-99.000" (7), a length below 10^(width − 5) at
     // most a sign, width − 4 digits, the point and two decimals. Only the
     // rest are formatted to see.
-    constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    using fixed_format_detail::kWholePowersOfTen;
     const int digits = lengthWidth - 5;
-    if (digits >= 0 && digits < static_cast<int>(std::size(kPowersOfTen))) {
-        const double bound = kPowersOfTen[digits];
+    if (digits >= 0 && digits < static_cast<int>(kWholePowersOfTen.size())) {
+        // Exact: every power of ten up to 10^22 is a double.
+        const auto bound = static_cast<double>(kWholePowersOfTen[static_cast<std::size_t>(digits)]);
         if (std::fabs(depth) < 99.0f && std::fabs(static_cast<double>(segment)) < bound &&
             std::fabs(static_cast<double>(length)) < bound) {
             return;

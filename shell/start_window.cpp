@@ -109,8 +109,9 @@ StartWindow::StartWindow(Navigator& navigator, QWidget* parent)
 
     // 3. The background picture, scaled to fill the window. A missing or
     //    unreadable picture leaves the window without one. The installed
-    //    picture has the window's size at 96 dpi and is shown as read. Any
-    //    other size is decoded straight at the size it fills (a JPEG decoder
+    //    picture, a JPEG of the window's size at 96 dpi, is decoded by
+    //    libjpeg and shown as read (readJpegOfSize). Any other picture goes
+    //    through Qt's image reader: decoded straight at the size it fills (a JPEG decoder
     //    scales while decoding, a fraction of the cost of decoding it whole
     //    and scaling the full picture afterwards), then scaled smoothly for
     //    what the decoder leaves over and cut to the window around its middle.
