@@ -14,9 +14,9 @@
 #include <system_error>
 #include <utility>
 
-#include "shell/jpeg_picture.h"
 #include "shell/navigator.h"
 #include "shell/qt_text.h"
+#include "shell/shipped_background.h"
 
 namespace tavrune {
 
@@ -109,14 +109,15 @@ StartWindow::StartWindow(Navigator& navigator, QWidget* parent)
 
     // 3. The background picture, scaled to fill the window. A missing or
     //    unreadable picture leaves the window without one. The installed
-    //    picture, a JPEG of the window's size at 96 dpi, is decoded by
-    //    libjpeg and shown as read (readJpegOfSize). Any other picture goes
-    //    through Qt's image reader: decoded straight at the size it fills (a JPEG decoder
-    //    scales while decoding, a fraction of the cost of decoding it whole
-    //    and scaling the full picture afterwards), then scaled smoothly for
-    //    what the decoder leaves over and cut to the window around its middle.
+    //    picture, drawn at the window's size at 96 dpi, is compiled into the
+    //    program already decoded (shipped_background.h), so nothing is
+    //    decoded at start. Any other picture goes through Qt's image reader:
+    //    decoded straight at the size it fills (a JPEG decoder scales while
+    //    decoding, a fraction of the cost of decoding it whole and scaling
+    //    the full picture afterwards), then scaled smoothly for what the
+    //    decoder leaves over and cut to the window around its middle.
     const std::filesystem::path pictureFile = navigator_.folders().picture() / "背景.jpg";
-    QImage picture = readJpegOfSize(pictureFile, windowSize);
+    QImage picture = shippedBackground(pictureFile);
     if (picture.isNull()) {
         QImageReader reader(toQt(pictureFile.string()));
         const QSize pictureSize = reader.size();

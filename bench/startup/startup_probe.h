@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QWindow>
 #include <cstdio>
+#include <cstdlib>
 
 class StartupProbe final : public QObject {
   public:
@@ -27,7 +28,9 @@ class StartupProbe final : public QObject {
                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
                 std::printf("%.6f\n", seconds);
                 std::fflush(stdout);
-                QApplication::exit(0);
+                // Nothing after this moment is measured: end at once, so a
+                // profile of the run holds the start-up alone.
+                std::_Exit(0);
             }
         }
         return QObject::eventFilter(watched, event);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -253,6 +254,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PictureSizeCase>& info) {
         return std::string(info.param.name);
     });
+
+// The installed picture (drawn at the window's size at 96 dpi) is shown pixel
+// for pixel as Qt's image reader decodes it.
+TEST_F(StartWindowTest, TheInstalledPictureIsShownAsDrawn) {
+    const fs::path installed = fs::path(TAVRUNE_APP_DIR) / "图片" / "背景.jpg";
+    const fs::path picture = folders.folders().picture() / "背景.jpg";
+    fs::copy_file(installed, picture, fs::copy_options::overwrite_existing);
+
+    navigator.openStart();
+    QWidget* window = start();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(hasBackground(window));
+    const QImage shown = window->palette()
+                             .brush(QPalette::Window)
+                             .texture()
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    const QImage read =
+        QImageReader(toQt(picture.string())).read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(read.size(), window->size());
+    EXPECT_TRUE(shown == read);
+}
 
 // The menu's icon file is read from the picture folder beside the program when
 // the menu loads, whatever the current folder is then.
