@@ -355,7 +355,12 @@ class RatioReporter final : public benchmark::ConsoleReporter {
         if (limit == rates_.end()) return;
         const double limitRate = median(limit->second);
         out << "\nrows per CPU-second against the arithmetic limit (" << limitRate
-            << " steps/s), medians of " << limit->second.size() << " run(s):\n";
+            << " steps/s), medians of " << limit->second.size() << " run(s);\n"
+            << "work-file rows "
+            << (tavrune::FixedRowFormat::available()
+                    ? "eight numbers at once (AVX-512)"
+                    : "one number at a time (no AVX-512, or TAVRUNE_SCALAR_ROWS set)")
+            << ":\n";
         for (const std::string& name : order_) {
             const std::vector<double>& rates = rates_.at(name);
             char line[160];
