@@ -42,6 +42,7 @@
 #include "common/result_file.h"
 #include "profile/profile_calculation.h"
 #include "profile/profile_engine.h"
+#include "profile/work_file_row.h"
 
 namespace {
 
@@ -129,16 +130,36 @@ void BM_EngineAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineAlone)->Unit(benchmark::kMillisecond);
 
+// Each row's work-file line as runProfile makes it (in parts beside the
+// engine's next section where the processor takes them), and counted.
+template <typename RowLine>
+struct CountedRowLines {
+    RowLine& line;
+    std::int64_t& rows;
+    template <int k>
+    void prepare(const ProfileRow& row) {
+        if constexpr (PreparesRows<RowLine>) line.template prepare<k>(row);
+    }
+    void operator()(const ProfileRow& row) {
+        line(row);
+        ++rows;
+    }
+};
+
+// The table with each row's work-file line to `writer`.
+ProfileClosing tableToWorkFile(tavrune::ResultFileWriter& writer, std::int64_t& rows) {
+    return withRowLine(writer, [&](auto& line) {
+        return computeProfileTable(kLongCase, CountedRowLines{line, rows});
+    });
+}
+
 void BM_EngineWithWorkFile(benchmark::State& state) {
     DiscardBuffer buffer;
     std::ostream out(&buffer);
     std::int64_t rows = 0;
     for (auto _ : state) {
         tavrune::ResultFileWriter writer(out);
-        const ProfileClosing closing = computeProfileTable(kLongCase, [&](const ProfileRow& row) {
-            writeRowLine(writer, row);
-            ++rows;
-        });
+        const ProfileClosing closing = tableToWorkFile(writer, rows);
         benchmark::DoNotOptimize(closing);
     }
     countRows(state, rows);
@@ -152,10 +173,7 @@ void BM_EngineWithWorkFileOnDisk(benchmark::State& state) {
     std::int64_t rows = 0;
     for (auto _ : state) {
         tavrune::ResultFileWriter writer(file);
-        const ProfileClosing closing = computeProfileTable(kLongCase, [&](const ProfileRow& row) {
-            writeRowLine(writer, row);
-            ++rows;
-        });
+        const ProfileClosing closing = tableToWorkFile(writer, rows);
         writer.close();
         benchmark::DoNotOptimize(closing);
     }

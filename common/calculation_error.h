@@ -102,6 +102,19 @@ inline double divide(double numerator, double denominator,
     return checked(numerator / denominator, where);
 }
 
+// toSingle(divide(numerator, denominator)) with one test, on the quotient's
+// single, where that pair makes three: a division by zero gives an infinity
+// or NaN, which stays so as a single, as does a quotient beyond the doubles.
+// Only a failing quotient takes the pair again, for its reason. For the loops
+// of long tables.
+inline float singleQuotient(double numerator, double denominator,
+                            SourceLocation where = SourceLocation::current()) {
+    const auto f = static_cast<float>(numerator / denominator);
+    if (!std::isfinite(f)) [[unlikely]]
+        return toSingle(divide(numerator, denominator, where), where);
+    return f;
+}
+
 inline double squareRoot(double x, SourceLocation where = SourceLocation::current()) {
     if (!(x >= 0.0)) failOnValue("square root of a negative number", x, where);
     return std::sqrt(x);

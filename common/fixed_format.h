@@ -289,6 +289,47 @@ inline int writeDecimals(char* out, std::uint32_t f) {
     }
 }
 
+// "." and "000" to "999", as kDigitGroups, with the length kept in the fifth
+// byte: the point and the digits left when trailing zeros are dropped, but
+// never fewer than `MinDecimals` (at most 3) digits.
+template <int MinDecimals>
+inline constexpr auto kPointGroups = [] {
+    static_assert(MinDecimals >= 0 && MinDecimals <= 3);
+    std::array<std::array<char, 8>, 1000> groups{};
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+        auto& group = groups[k];
+        group[0] = '.';
+        for (std::size_t j = 0; j < 3; ++j) group[j + 1] = kDigitGroups[k][j];
+        const int kept = kDigitGroups[k][3];
+        group[4] = static_cast<char>(1 + (kept > MinDecimals ? kept : MinDecimals));
+    }
+    return groups;
+}();
+
+// Writes "." and the `Decimals` digits of f (below 10^Decimals, leading zeros
+// included) at `out`, the first three with the point from one table entry
+// (up to three bytes more are written past them), and returns the length
+// kept: the point and the digits left when trailing zeros are dropped down
+// to `MinDecimals` (at most 3).
+template <int Decimals, int MinDecimals>
+inline std::ptrdiff_t writePointAndDecimals(char* out, std::uint32_t f) {
+    static_assert(Decimals >= 1 && Decimals <= 9 && MinDecimals <= 3 && MinDecimals <= Decimals);
+    if constexpr (Decimals <= 3) {
+        // f·10^(3−Decimals) ends in 3 − Decimals zeros: the length stays within Decimals.
+        const auto& group = kPointGroups<MinDecimals>[f * static_cast<std::uint32_t>(
+                                                              kWholePowersOfTen[3 - Decimals])];
+        std::memcpy(out, group.data(), 4);
+        return group[4];
+    } else {
+        constexpr auto kRest = static_cast<std::uint32_t>(kWholePowersOfTen[Decimals - 3]);
+        const std::uint32_t high = f / kRest;
+        const auto& group = kPointGroups<MinDecimals>[high];
+        std::memcpy(out, group.data(), 4);
+        const int rest = writeDecimals<Decimals - 3>(out + 4, f - high * kRest);
+        return rest != 0 ? 4 + rest : group[4];
+    }
+}
+
 // formatNumber's text of a value whose magnitude is `units` units of the
 // pattern's last decimal place (below 10^7 + 1 whole units), `negative` its sign.
 template <DisplayPattern Pattern>
@@ -307,7 +348,10 @@ template <DisplayPattern Pattern>
     } else {
         out = writeWhole(out, static_cast<std::uint32_t>(integer));
     }
-    if constexpr (Pattern.point) {
+    if constexpr (Pattern.point && kDecimals >= 1 && kDecimals <= 9 && Pattern.minDecimals <= 3) {
+        out += writePointAndDecimals<kDecimals, Pattern.minDecimals>(
+            out, static_cast<std::uint32_t>(units - integer * kUnit));
+    } else if constexpr (Pattern.point) {
         *out++ = '.';
         if constexpr (kDecimals >= 1 && kDecimals <= 9) {
             const int kept =
@@ -390,24 +434,27 @@ template <DisplayPattern Pattern>
         if (biasedExponent - 1u < static_cast<std::uint32_t>(kTopBiasedExponent)) [[likely]] {
             const ExponentSteps& steps = kExponentSteps<kDecimals>[biasedExponent];
             const double magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
-            // Both products at once, the upper one taken where the lower one
-            // has eight digits: no branch on where the value lies in its
-            // binary range. (Below 10^8·2^32 < 2^57: the signed conversion,
-            // a single instruction.)
-            const auto lower = static_cast<std::uint64_t>(
+            // The product by the lower one, or by the upper one where that
+            // has eight digits. (Below 10^8·2^32 < 2^57: the signed
+            // conversion, a single instruction.)
+            std::uint64_t scaled = static_cast<std::uint64_t>(
                 static_cast<std::int64_t>(magnitude * steps.lower.scale));
-            const auto upper = static_cast<std::uint64_t>(
-                static_cast<std::int64_t>(magnitude * steps.upper.scale));
-            const bool higher = lower >= kSevenDigitLimit;
-            const std::uint64_t scaled = higher ? upper : lower;
-            const ExponentStep& step = higher ? steps.upper : steps.lower;
-            // Near a half of step 1 the product's error could decide, and
-            // from 10^7 up the value is out of range: the general path.
+            const ExponentStep* step = &steps.lower;
+            bool inRange = true;
+            if (scaled >= kSevenDigitLimit) {
+                scaled = static_cast<std::uint64_t>(
+                    static_cast<std::int64_t>(magnitude * steps.upper.scale));
+                step = &steps.upper;
+                inRange = scaled < kSevenDigitLimit;  // from 10^7 up: out of range
+            }
+            // Near a half of step 1 the product's error could decide: the
+            // general path, as for a value out of range.
             const bool nearHalf = static_cast<std::uint32_t>(static_cast<std::uint32_t>(scaled) -
                                                              0x80000000u + 16u) <= 32u;
-            if (scaled < kSevenDigitLimit && !nearHalf) [[likely]] {
+            if (inRange && !nearHalf) [[likely]] {
                 const auto digits = (scaled + 0x80000000u) >> 32;
-                const std::uint64_t units = ((digits + step.half) * step.multiplier) >> step.shift;
+                const std::uint64_t units =
+                    ((digits + step->half) * step->multiplier) >> step->shift;
                 // A normal value: negative exactly where its sign bit is set.
                 return writeUnits<Pattern>(out, units, (bits >> 31) != 0);
             }

@@ -8,12 +8,14 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "common/calculation_error.h"
 #include "common/fixed_format.h"
 #include "common/fixed_row.h"
 #include "common/number_text.h"
 #include "common/result_file.h"
+#include "profile/work_file_row.h"
 
 namespace tavrune::profile {
 
@@ -179,80 +181,14 @@ void ProfileView::addTableRow(const ProfileRow& row) {
 
 namespace {
 
-// The display patterns of a work-file row, in the order of its items.
-constexpr DisplayPattern kRowPatterns[] = {
-    DisplayPattern("##0.0###"), DisplayPattern("####0.0##"),   DisplayPattern("#####0.0##"),
-    DisplayPattern("##0.0##"),  DisplayPattern("##0.0##"),     DisplayPattern("###0.0##"),
-    DisplayPattern("###0.0##"), DisplayPattern("##0.0######"),
-};
-
-// Item `k` of a row line started at column 1, at the start of its print zone
-// in a line of blanks. An item shorter than a zone is followed by blanks up
-// to the next zone, so every item of such a line starts at column 1 + 14k.
-// Gives the end of the item, or nullptr when the fixed routine does not take
-// the value or the item would reach into the next zone.
-template <std::size_t k>
-char* placeItem(char* line, float value) {
-    constexpr int kZone = ResultFileWriter::kZoneWidth;
-    // The longest text the fixed routine writes: a sign, eight digits (10^7
-    // rounded up), the point and the decimals. Shorter than a zone, it needs
-    // no test.
-    constexpr DisplayPattern kPattern = kRowPatterns[k];
-    constexpr int kLongest = 1 + 8 + (kPattern.point ? 1 : 0) + kPattern.maxDecimals;
-    char* const start = line + k * kZone;
-    char* const end = writeFixedTo<kPattern>(start, value);
-    if (end == nullptr) return nullptr;
-    if constexpr (kLongest >= kZone) {
-        if (end - start >= kZone) return nullptr;
-    }
-    // The blanks up to the next zone, over the scratch bytes the routine
-    // leaves past the text (fewer than 16); the next item then overwrites
-    // those past its own start.
-    std::memset(end, ' ', 16);
-    return end;
-}
-
-// The row line by the fixed routine into `line` (room for kRowLineRoom
-// characters), CR LF included; its length, or 0 where a value needs the
-// general path. Every byte up to the end is written by an item or its blanks.
-constexpr std::size_t kRowLineRoom = 8 * ResultFileWriter::kZoneWidth + 32;
-
 // All eight items at once where the processor can (common/fixed_row.h).
 constexpr FixedRowFormat kRowFormat(std::to_array(kRowPatterns));
 static_assert(FixedRowFormat::kZoneWidth == ResultFileWriter::kZoneWidth);
-static_assert(FixedRowFormat::kLineRoom <= kRowLineRoom);
 
-std::size_t fixedRowLine(char* line, const ProfileRow& row) {
-    char* end = nullptr;
-    if (placeItem<0>(line, row.h) == nullptr || placeItem<1>(line, row.ds) == nullptr ||
-        placeItem<2>(line, row.s) == nullptr || placeItem<3>(line, row.R) == nullptr ||
-        placeItem<4>(line, row.v) == nullptr || placeItem<5>(line, row.C) == nullptr ||
-        placeItem<6>(line, row.E) == nullptr || (end = placeItem<7>(line, row.J)) == nullptr) {
-        return 0;
-    }
-    end[0] = '\r';
-    end[1] = '\n';
-    return static_cast<std::size_t>(end + 2 - line);
-}
-
-}  // namespace
-
-void writeRowLine(ResultFileWriter& writer, const ProfileRow& row) {
-    // The same bytes as text(value).nextZone() for the first seven and
-    // text(value).endLine() for the last, built as one text and written at
-    // once: the numbers are ASCII, one byte a column.
-    if (writer.currentColumn() == 1) {
-        char line[kRowLineRoom];
-        std::size_t length =
-            kRowFormat.write(line, {row.h, row.ds, row.s, row.R, row.v, row.C, row.E, row.J});
-        if (length == 0) length = fixedRowLine(line, row);
-        if (length != 0) {
-            writer.asciiLine(std::string_view(line, length));
-            return;
-        }
-    }
-    // A value beyond the fixed routine's range: each item by appendFixed. The
-    // line buffer is kept between rows, so a row allocates nothing.
+// A value beyond the fixed routine's range, or a writer not at the start of
+// a line: each item by appendFixed and the writer's zones.
+void writeGeneral(ResultFileWriter& writer, const ProfileRow& row) {
+    // The line buffer is kept between rows, so a row allocates nothing.
     const float items[] = {row.h, row.ds, row.s, row.R, row.v, row.C, row.E, row.J};
     thread_local std::string line;
     line.clear();
@@ -269,6 +205,58 @@ void writeRowLine(ResultFileWriter& writer, const ProfileRow& row) {
     }
     writer.text(line).endLine();
 }
+
+}  // namespace
+
+void WorkFileRowLine::operator()(const ProfileRow& row) {
+    // The same bytes as text(value).nextZone() for the first seven and
+    // text(value).endLine() for the last, built as one text and written at
+    // once: the numbers are ASCII, one byte a column.
+    if (fits_ && writer_.currentColumn() == 1) {
+        end_[0] = '\r';
+        end_[1] = '\n';
+        writer_.asciiLine(std::string_view(line_, static_cast<std::size_t>(end_ + 2 - line_)));
+        return;
+    }
+    writeGeneral(writer_, row);
+}
+
+void WholeRowLine::operator()(const ProfileRow& row) {
+    if (writer_.currentColumn() == 1) {
+        char line[FixedRowFormat::kLineRoom];
+        const std::size_t length =
+            kRowFormat.write(line, {row.h, row.ds, row.s, row.R, row.v, row.C, row.E, row.J});
+        if (length != 0) {
+            writer_.asciiLine(std::string_view(line, length));
+            return;
+        }
+    }
+    writeWholeRow(items_, row);
+}
+
+void writeRowLine(ResultFileWriter& writer, const ProfileRow& row) {
+    withRowLine(writer, [&](auto& line) { writeWholeRow(line, row); });
+}
+
+namespace {
+
+// Each row to the display and to the work file, the work-file line made in
+// parts while the engine computes the next section where it takes parts.
+template <typename RowLine>
+struct TableRows {
+    ProfileView& display;
+    RowLine& line;
+    template <int k>
+    void prepare(const ProfileRow& row) {
+        if constexpr (PreparesRows<RowLine>) line.template prepare<k>(row);
+    }
+    void operator()(const ProfileRow& row) {
+        display.addTableRow(row);
+        line(row);
+    }
+};
+
+}  // namespace
 
 void runProfile(ProfileValues& values, ResultFileWriter& file, ProfileView& display) {
     const float Q = *values.discharge, b = *values.bottomWidth, m = *values.sideSlope,
@@ -313,9 +301,8 @@ void runProfile(ProfileValues& values, ResultFileWriter& file, ProfileView& disp
 
     const ProfileCase profileCase{{Q, b, m, n, i}, h, L, dh, profile.directionSign,
                                   profile.endDepth};
-    const ProfileClosing closing = computeProfileTable(profileCase, [&](const ProfileRow& row) {
-        display.addTableRow(row);
-        writeRowLine(file, row);
+    const ProfileClosing closing = withRowLine(file, [&](auto& line) {
+        return computeProfileTable(profileCase, TableRows{display, line});
     });
 
     if (closing) {

@@ -153,7 +153,4 @@ inline constexpr std::string_view kStopListLine1 = "以后可能是急变流或�
 inline constexpr std::string_view kStopListLine2 = "正常水深，计算停止";
 inline constexpr std::string_view kStopFileLine = "以后可能是急变流或已经接近正常水深，计算停止！";
 
-// The work-file line of one profile row: eight values in 14-column print zones.
-void writeRowLine(ResultFileWriter& writer, const ProfileRow& row);
-
 }  // namespace tavrune::profile

@@ -13,14 +13,17 @@
 //   v   mean velocity Q/A, m/s       E   specific energy v²/2g + cosθ·h, m
 //   J   friction slope v²/(C²R), –   s   accumulated length (signed), m
 // Gravity is 9.8 m/s² (2g = 19.6). Arithmetic runs in double precision; every
-// value stored is rounded to single precision with toSingle, which also fails
-// on overflow. Any arithmetic failure throws CalculationError.
+// value stored is rounded to single precision with toSingle (a quotient with
+// singleQuotient), which also fails on overflow. Any arithmetic failure throws
+// CalculationError.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "common/calculation_error.h"
 #include "common/open_channel.h"
@@ -112,15 +115,35 @@ inline float chezyCoefficient(float R, float n, SourceLocation where = SourceLoc
     return toSingle(divide(power(R, 1.0 / 6.0, where), n, where), where);
 }
 
+// Where the table's loop may run part `k` of the previous row's output
+// between the steps of a section (see computeProfileTable).
+template <int k>
+using RowPart = std::integral_constant<int, k>;
+
+// No work between the steps.
+struct NoRowParts {
+    template <int k>
+    void operator()(RowPart<k>) const {}
+};
+
 // Defined here, with frictionSlope, so that the table's loop inlines both.
-inline SectionElements sectionElements(float y, const Channel& c, const SectionFactors& f) {
+// `between(RowPart<k>{})` is called after each of the section's five
+// dependent steps, k = 0 to 4.
+template <typename Between = NoRowParts>
+inline SectionElements sectionElements(float y, const Channel& c, const SectionFactors& f,
+                                       Between&& between = {}) {
     const double depth = y;
     const float A = toSingle(depth * (static_cast<double>(c.m) * depth + c.b));
     const float chi = toSingle(f.sideFactor * (2.0 * depth) + c.b);
-    const float R = toSingle(divide(A, chi));
+    between(RowPart<0>{});
+    const float R = singleQuotient(A, chi);
+    between(RowPart<1>{});
     const float C = chezyCoefficient(R, c.n);
-    const float v = toSingle(divide(c.Q, A));
+    between(RowPart<2>{});
+    const float v = singleQuotient(c.Q, A);
+    between(RowPart<3>{});
     const float E = toSingle(static_cast<double>(v) * v / 19.6 + f.cosine * depth);
+    between(RowPart<4>{});
     return {R, v, C, E};
 }
 
@@ -132,7 +155,7 @@ inline SectionElements sectionElements(float y, const Channel& channel) {
 inline float frictionSlope(const SectionElements& section) {
     const double v = section.v;
     const double C = section.C;
-    return toSingle(divide(v * v, C * C * section.R));
+    return singleQuotient(v * v, C * C * section.R);
 }
 
 // One section of the profile table.
@@ -169,6 +192,17 @@ struct ProfileCase {
 // the section elements fail. The cap makes that limit explicit.
 inline constexpr std::int64_t kMaxProfilePasses = std::int64_t{1} << 26;
 
+// The number of parts a row consumer may split its work on a row into.
+inline constexpr int kRowParts = 8;
+
+// A row consumer that does its work on a row in parts: prepare<k>(row) for
+// k = 0 to kRowParts − 1, then onRow(row). Each part writes its own share of
+// the output (a part may run twice for one row; it must do the same again).
+template <typename OnRow>
+concept PreparesRows = requires(OnRow& onRow, const ProfileRow& row) {
+    onRow.template prepare<0>(row);
+};
+
 // The profile table by the step method with fixed depth steps. Each row is
 // handed to `onRow` as soon as it is computed; only the two current sections
 // are kept.
@@ -184,6 +218,12 @@ inline constexpr std::int64_t kMaxProfilePasses = std::int64_t{1} << 26;
 //           kMaxProfilePasses passes throws CalculationError as well
 //   closing if |s| ≥ 1 and |h − hend| ≥ 0.01: the row at d·L (d = sign of s),
 //           hL = h + Δh·r·(d·L − s)/Δs, Δs_last = d·L − (s − Δs); else nullopt
+// A consumer that PreparesRows gets the parts of a row's work called between
+// the steps of the next section, so that the processor overlaps that work
+// (formatting, hundreds of instructions) with the section's chain of
+// divisions: work that comes all at once after the section fills the
+// processor's window of pending instructions before the chain is done, and
+// the two run one after the other.
 template <typename OnRow>
 ProfileClosing computeProfileTable(const ProfileCase& c, OnRow&& onRow) {
     const Channel& channel = c.channel;
@@ -200,22 +240,31 @@ ProfileClosing computeProfileTable(const ProfileCase& c, OnRow&& onRow) {
 
         // The next section is computed before this pass's row is handed on:
         // the two are independent, so the processor overlaps the row's
-        // output (formatting, thousands of instructions) with the section's
-        // long chain of divisions and powers. The row still goes out first
-        // when the section fails, so the order of rows and failures is that
-        // of handing the row on at the start of the pass.
+        // output with the section. The row still goes out first when the
+        // section fails, so the order of rows and failures is that of
+        // handing the row on at the start of the pass.
+        const auto part = [&]<int k>(RowPart<k>) {
+            if constexpr (PreparesRows<OnRow>) onRow.template prepare<k>(row);
+        };
         const float previousDepth = h;
         SectionElements section2;
         float j2;
         try {
             h = toSingle(h + step);
-            section2 = sectionElements(h, channel, factors);
+            section2 = sectionElements(h, channel, factors, part);
             j2 = frictionSlope(section2);
+            part(RowPart<5>{});
             const float meanSlope = toSingle((static_cast<double>(j1) + j2) / 2.0);
-            ds = toSingle(divide(static_cast<double>(section2.E) - section1.E,
-                                 static_cast<double>(channel.i) - meanSlope));
+            part(RowPart<6>{});
+            ds = singleQuotient(static_cast<double>(section2.E) - section1.E,
+                                static_cast<double>(channel.i) - meanSlope);
+            part(RowPart<7>{});
             s = toSingle(static_cast<double>(s) + ds);
         } catch (...) {
+            [&]<int... k>(std::integer_sequence<int, k...>) {
+                (part(RowPart<k>{}), ...);
+            }
+            (std::make_integer_sequence<int, kRowParts>());
             onRow(row);
             throw;
         }

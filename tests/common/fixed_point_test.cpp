@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/calculation_error.h"
@@ -93,6 +94,31 @@ TEST(CalculationErrorReason, NamesTheStepTheValueAndTheFunction) {
         require(false, "b > 0");
     } catch (const CalculationError& e) {
         EXPECT_EQ(e.reason().rfind("b > 0 in ", 0), 0u) << e.reason();
+    }
+}
+
+TEST(CalculationErrorReason, SingleQuotientIsTheSingleOfTheCheckedDivision) {
+    // The same single, or the same failure with the same reason, as
+    // toSingle(divide(a, b)).
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::pair<double, double> cases[] = {
+        {1.0, 3.0},      {-2.0, 7.0},  {1e-300, 1e10}, {1.0, 0.0}, {0.0, 0.0}, {-1.0, -0.0},
+        {1e300, 1e-300}, {1e300, 1.0}, {-1e39, 1.0},   {nan, 1.0}, {1.0, inf}, {inf, inf},
+    };
+    const auto outcome = [](auto run) -> std::string {
+        try {
+            const float f = run();
+            return "value " + reasonNumber(f);
+        } catch (const CalculationError& e) {
+            return e.reason();
+        }
+    };
+    for (const auto& [a, b] : cases) {
+        SCOPED_TRACE(testing::Message() << a << " / " << b);
+        const std::string quotient = outcome([&] { return singleQuotient(a, b); });
+        const std::string pair = outcome([&] { return toSingle(divide(a, b)); });
+        EXPECT_EQ(quotient, pair);
     }
 }
 

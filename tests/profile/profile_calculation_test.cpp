@@ -14,6 +14,7 @@
 
 #include "common/calculation_error.h"
 #include "common/result_file.h"
+#include "profile/work_file_row.h"
 #include "tests/support/result_labels.h"
 
 namespace tavrune::profile {
@@ -158,6 +159,83 @@ TEST(ProfileWorkFile, FirstDataLineInPrintZones) {
         expected += v;
     }
     EXPECT_EQ(lines[14], expected);
+}
+
+// The row line as the writer's zones make it: each item's formatNumber, then
+// nextZone() after the first seven and endLine() after the last.
+std::string zonesLine(std::string_view before, const ProfileRow& row) {
+    std::ostringstream file;
+    ResultFileWriter writer(file);
+    if (!before.empty()) writer.text(before);
+    const float items[] = {row.h, row.ds, row.s, row.R, row.v, row.C, row.E, row.J};
+    const char* patterns[] = {"##0.0###", "####0.0##", "#####0.0##", "##0.0##",
+                              "##0.0##",  "###0.0##",  "###0.0##",   "##0.0######"};
+    for (std::size_t k = 0; k < std::size(items); ++k) {
+        writer.text(formatNumber(items[k], patterns[k]));
+        if (k + 1 < std::size(items)) writer.nextZone();
+    }
+    writer.endLine();
+    writer.close();
+    return file.str();
+}
+
+std::string writtenRowLine(std::string_view before, const ProfileRow& row) {
+    std::ostringstream file;
+    ResultFileWriter writer(file);
+    if (!before.empty()) writer.text(before);
+    writeRowLine(writer, row);
+    writer.close();
+    return file.str();
+}
+
+TEST(ProfileWorkFile, RowLinesAreTheWritersZones) {
+    struct RowCase {
+        const char* name;
+        const char* before;  // text already on the line
+        ProfileRow row;
+    };
+    const RowCase cases[] = {
+        {"default first row", "", {3.6f, 0, 0, 1.63636f, 2.12963f, 77.5394f, 3.83134f, 0.000461f}},
+        {"negative lengths, rounding up to a new digit",
+         "",
+         {0.99996f, -9.99999f, -999.9999f, 0.0999996f, 9.99996f, 99.99996f, 0.0f, 0.00999999996f}},
+        {"length from 10^7 up: the general path",
+         "",
+         {1.5f, -12.5f, -12345678.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5e-7f}},
+        {"slope too long for its zone: the general path",
+         "",
+         {1.5f, -12.5f, -125.0f, 1.0f, 2.0f, 3.0f, 4.0f, 12345.123456789f}},
+        {"tiny values round to zero", "", {1e-9f, -1e-9f, 1e-30f, 0, 0, 0, 0, 1e-12f}},
+        {"writer not at the start of a line", "x", {3.6f, 0, 0, 1.5f, 2.5f, 77.5f, 3.5f, 0.0005f}},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(writtenRowLine(c.before, c.row), zonesLine(c.before, c.row));
+    }
+}
+
+TEST(ProfileWorkFile, RowBeforeAFailingSectionIsWrittenWhole) {
+    // A 5 cm step from 3.6 m reaches a depth below zero after 73 rows; the
+    // last row goes out while its next section fails. Every row line is the
+    // writer's zones of the engine's row.
+    ProfileInputs fields;
+    fields.changeDepth = "5";
+    const Outcome out = calculate(fields);
+    ASSERT_TRUE(out.failed);
+    std::vector<ProfileRow> rows;
+    try {
+        computeProfileTable(
+            {{46, 6, 0, 0.014f, 0.0224f}, 3.6f, 10000, 0.05f, -1, out.values.profile->endDepth},
+            [&](const ProfileRow& row) { rows.push_back(row); });
+    } catch (const CalculationError&) {
+    }
+    ASSERT_EQ(rows.size(), 73u);
+    std::string expected;
+    for (const ProfileRow& row : rows) expected += zonesLine("", row);
+    // The rows follow the 14 head lines (FirstDataLineInPrintZones).
+    std::size_t firstRow = 0;
+    for (int line = 0; line < 14; ++line) firstRow = out.bytes.find("\r\n", firstRow) + 2;
+    EXPECT_EQ(out.bytes.substr(firstRow), expected);
 }
 
 TEST(ProfileWorkFile, DefaultCaseEndsWithTheStopLines) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -289,6 +291,72 @@ TEST(ProfileTable, BandSteppedOverGoesOnPastTheEndDepth) {
     const TableRun run = runTable({kDefault, 3.6f, 10000, 0.05f, -1, kEnd});
     ASSERT_TRUE(run.failed);
     EXPECT_LT(run.rows.back().h, kEnd - 0.01f);
+}
+
+// A consumer that prepares rows, recording the parts and the rows it is handed.
+struct PreparedRows {
+    std::vector<int> calls;  // the parts of each row in order, then −1 for the row
+    std::vector<ProfileRow> rows;
+    template <int k>
+    void prepare(const ProfileRow& row) {
+        calls.push_back(k);
+        // Each part sees the row it prepares: the one handed on next.
+        prepared = row;
+    }
+    void operator()(const ProfileRow& row) {
+        EXPECT_EQ(std::memcmp(&prepared, &row, sizeof row), 0);
+        calls.push_back(-1);
+        rows.push_back(row);
+    }
+    ProfileRow prepared{};
+};
+static_assert(PreparesRows<PreparedRows>);
+
+TEST(ProfileTable, EachRowIsPreparedInItsPartsBeforeItIsHandedOn) {
+    // The default table, and the one whose last row goes out while its next
+    // section fails: every row has its eight parts in order first, and the
+    // rows are those a plain consumer gets. The row of the failing section
+    // may have had its first parts before the failure; all eight run again
+    // after it.
+    for (const ProfileCase& c : {ProfileCase{kDefault, 3.6f, 10000, 0.03f, -1, kEnd},
+                                 ProfileCase{kDefault, 3.6f, 10000, 0.05f, -1, kEnd}}) {
+        SCOPED_TRACE(c.dh);
+        const TableRun plain = runTable(c);
+        PreparedRows prepared;
+        bool failed = false;
+        try {
+            computeProfileTable(c, prepared);
+        } catch (const CalculationError&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, plain.failed);
+        ASSERT_EQ(prepared.rows.size(), plain.rows.size());
+        for (std::size_t j = 0; j < plain.rows.size(); ++j) {
+            EXPECT_EQ(std::memcmp(&prepared.rows[j], &plain.rows[j], sizeof(ProfileRow)), 0) << j;
+        }
+        std::vector<int> whole;
+        for (int k = 0; k < kRowParts; ++k) whole.push_back(k);
+        std::vector<std::vector<int>> perRow(1);
+        for (const int call : prepared.calls) {
+            if (call < 0) {
+                perRow.emplace_back();
+            } else {
+                perRow.back().push_back(call);
+            }
+        }
+        ASSERT_EQ(perRow.size(), plain.rows.size() + 1);
+        EXPECT_TRUE(perRow.back().empty()) << "nothing prepared after the last row";
+        for (std::size_t j = 0; j < plain.rows.size(); ++j) {
+            const std::vector<int>& calls = perRow[j];
+            if (failed && j + 1 == plain.rows.size()) {
+                ASSERT_GE(calls.size(), whole.size());
+                EXPECT_TRUE(std::equal(whole.begin(), whole.end(), calls.end() - kRowParts)) << j;
+                EXPECT_LT(calls.size(), 2 * whole.size()) << j;
+            } else {
+                EXPECT_EQ(calls, whole) << j;
+            }
+        }
+    }
 }
 
 TEST(ProfileTable, RowBeforeAFailingSectionIsHandedOnAndAFailingRowStopsTheTable) {
