@@ -440,18 +440,18 @@ template <DisplayPattern Pattern>
             std::uint64_t scaled = static_cast<std::uint64_t>(
                 static_cast<std::int64_t>(magnitude * steps.lower.scale));
             const ExponentStep* step = &steps.lower;
-            bool inRange = true;
             if (scaled >= kSevenDigitLimit) {
                 scaled = static_cast<std::uint64_t>(
                     static_cast<std::int64_t>(magnitude * steps.upper.scale));
                 step = &steps.upper;
-                inRange = scaled < kSevenDigitLimit;  // from 10^7 up: out of range
+                // From 10^7 up: out of range.
+                if (scaled >= kSevenDigitLimit) return writeFixedGeneral<Pattern>(out, value);
             }
             // Near a half of step 1 the product's error could decide: the
-            // general path, as for a value out of range.
+            // general path.
             const bool nearHalf = static_cast<std::uint32_t>(static_cast<std::uint32_t>(scaled) -
                                                              0x80000000u + 16u) <= 32u;
-            if (inRange && !nearHalf) [[likely]] {
+            if (!nearHalf) [[likely]] {
                 const auto digits = (scaled + 0x80000000u) >> 32;
                 const std::uint64_t units =
                     ((digits + step->half) * step->multiplier) >> step->shift;

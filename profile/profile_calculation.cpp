@@ -212,7 +212,7 @@ void WorkFileRowLine::operator()(const ProfileRow& row) {
     // The same bytes as text(value).nextZone() for the first seven and
     // text(value).endLine() for the last, built as one text and written at
     // once: the numbers are ASCII, one byte a column.
-    if (fits_ && writer_.currentColumn() == 1) {
+    if (!declined_ && writer_.currentColumn() == 1) {
         end_[0] = '\r';
         end_[1] = '\n';
         writer_.asciiLine(std::string_view(line_, static_cast<std::size_t>(end_ + 2 - line_)));

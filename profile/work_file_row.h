@@ -59,16 +59,16 @@ class WorkFileRowLine {
         // it needs no test.
         constexpr int kLongest = 1 + 8 + (kPattern.point ? 1 : 0) + kPattern.maxDecimals;
         char* const start = line_ + k * kZone;
-        char* const end = writeFixedTo<kPattern>(start, rowItem<k>(row));
-        bool fits = end != nullptr;
-        if constexpr (kLongest >= kZone) fits = fits && end - start < kZone;
-        // (Over the item's own zone where it was declined: the line is not used.)
-        std::memset(fits ? end : start, ' ', 16);
-        if constexpr (k == 0) {
-            fits_ = fits;
-        } else {
-            fits_ = fits_ && fits;
+        if constexpr (k == 0) declined_ = false;
+        char* end = writeFixedTo<kPattern>(start, rowItem<k>(row));
+        if (end == nullptr) [[unlikely]] {
+            declined_ = true;
+            end = start;  // (the blanks below go over this zone: the line is not used)
         }
+        if constexpr (kLongest >= kZone) {
+            if (end - start >= kZone) [[unlikely]] declined_ = true;
+        }
+        std::memset(end, ' ', 16);
         if constexpr (k == kRowParts - 1) end_ = end;
     }
 
@@ -79,7 +79,7 @@ class WorkFileRowLine {
     static constexpr int kZone = ResultFileWriter::kZoneWidth;
 
     ResultFileWriter& writer_;
-    bool fits_ = false;    // every item so far by the fixed routine
+    bool declined_ = true;  // an item of this row needs the general path
     char* end_ = nullptr;  // the end of the last item
     // The eight zones, CR LF and the scratch bytes past the last item.
     char line_[kRowParts * kZone + 32];
