@@ -148,8 +148,8 @@ struct CountedRowLines {
 
 // The table with each row's work-file line to `writer`.
 ProfileClosing tableToWorkFile(tavrune::ResultFileWriter& writer, std::int64_t& rows) {
-    return withRowLine(writer, [&](auto& line) {
-        return computeProfileTable(kLongCase, CountedRowLines{line, rows});
+    return withRowLine(writer, [&]<typename RowLine>(RowLine& line) {
+        return computeProfileTable(kLongCase, CountedRowLines<RowLine>{line, rows});
     });
 }
 

@@ -1,6 +1,8 @@
-// The vector row routine and the sixth root against their references: a row
+// The row routines and the sixth root against their references: a row
 // FixedRowFormat writes must be the eight formatNumber texts in their print
-// zones, for any values and any patterns of its form; the single of
+// zones, for any values and any patterns of its form; so must a profile
+// work-file row (writeRowLine, made in parts on processors without AVX-512)
+// be the writer's zones of its eight formatNumber texts; the single of
 // sixthRoot(x)/d, wherever given, the single of pow(x, 1/6)/d.
 //
 // Input: eight pattern bytes (decimals 1 to 7 and '0' places from the low
@@ -13,12 +15,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "common/fixed_row.h"
 #include "common/number_text.h"
+#include "common/result_file.h"
 #include "common/sixth_root.h"
+#include "profile/work_file_row.h"
 
 namespace {
 
@@ -61,6 +66,37 @@ void checkRow(const std::array<std::string, 8>& patterns, const std::array<float
     }
 }
 
+// The work-file line of a profile row whose eight items are `values`.
+void checkWorkFileRow(const std::array<float, 8>& values) {
+    const tavrune::profile::ProfileRow row{values[0], values[1], values[2], values[3],
+                                           values[4], values[5], values[6], values[7]};
+    std::ostringstream written;
+    std::ostringstream expected;
+    {
+        tavrune::ResultFileWriter writer(written);
+        tavrune::profile::writeRowLine(writer, row);
+        writer.close();
+    }
+    {
+        // The texts of kRowPatterns.
+        const char* const patterns[] = {"##0.0###", "####0.0##", "#####0.0##", "##0.0##",
+                                        "##0.0##",  "###0.0##",  "###0.0##",   "##0.0######"};
+        tavrune::ResultFileWriter writer(expected);
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            writer.text(tavrune::formatNumber(values[k], patterns[k]));
+            if (k + 1 < values.size()) writer.nextZone();
+        }
+        writer.endLine();
+        writer.close();
+    }
+    if (written.str() != expected.str()) {
+        std::fprintf(stderr, "work-file row \"%s\", expected \"%s\"\n", written.str().c_str(),
+                     expected.str().c_str());
+        for (const float value : values) std::fprintf(stderr, "  %a\n", static_cast<double>(value));
+        std::abort();
+    }
+}
+
 void checkSixthRoot(float x, double divisor) {
     const std::optional<float> fast = tavrune::singleOfSixthRootOver(x, divisor);
     if (!fast) return;
@@ -83,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (float& value : values)
         value = std::bit_cast<float>(input.ConsumeIntegral<std::uint32_t>());
     checkRow(patterns, values);
+    checkWorkFileRow(values);
     const double divisor = std::bit_cast<double>(input.ConsumeIntegral<std::uint64_t>());
     for (const float value : values) {
         checkSixthRoot(value, divisor);

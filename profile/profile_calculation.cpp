@@ -301,8 +301,8 @@ void runProfile(ProfileValues& values, ResultFileWriter& file, ProfileView& disp
 
     const ProfileCase profileCase{{Q, b, m, n, i}, h, L, dh, profile.directionSign,
                                   profile.endDepth};
-    const ProfileClosing closing = withRowLine(file, [&](auto& line) {
-        return computeProfileTable(profileCase, TableRows{display, line});
+    const ProfileClosing closing = withRowLine(file, [&]<typename RowLine>(RowLine& line) {
+        return computeProfileTable(profileCase, TableRows<RowLine>{display, line});
     });
 
     if (closing) {
