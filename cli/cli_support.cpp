@@ -48,21 +48,34 @@ class ReportLines {
         : line_(std::move(line)), asciiLines_(std::move(asciiLines)) {}
 
     void add(std::string_view piece) {
-        pending_.append(piece);
-        const auto last = pending_.rfind("\r\n");
-        if (last == std::string::npos) return;
-        const std::string_view whole = std::string_view(pending_).substr(0, last + 2);
-        if (asciiLines_ && isAscii(whole)) {
-            asciiLines_(whole);
-        } else {
-            std::size_t start = 0;
-            while (start < whole.size()) {
-                const auto end = whole.find("\r\n", start);
-                emit(whole.substr(start, end - start));
-                start = end + 2;
+        if (!pending_.empty()) {
+            // The line begun in an earlier piece ends here: at a CR LF split
+            // between the two pieces, or at the first one of this piece.
+            std::size_t rest = 0;
+            if (pending_.back() == '\r' && !piece.empty() && piece.front() == '\n') {
+                rest = 1;
+            } else {
+                const auto end = piece.find("\r\n");
+                if (end == std::string_view::npos) {
+                    pending_.append(piece);
+                    return;
+                }
+                rest = end + 2;
             }
+            pending_.append(piece.substr(0, rest));
+            wholeLines(pending_);
+            pending_.clear();
+            piece.remove_prefix(rest);
         }
-        pending_.erase(0, whole.size());
+        // The whole lines of the piece straight from it; the part after
+        // the last line end waits for the next piece.
+        const auto last = piece.rfind("\r\n");
+        if (last == std::string_view::npos) {
+            pending_.assign(piece);
+            return;
+        }
+        wholeLines(piece.substr(0, last + 2));
+        pending_.assign(piece.substr(last + 2));
     }
     // The last line, when the bytes do not end with a line end.
     void finish() {
@@ -71,6 +84,20 @@ class ReportLines {
     }
 
   private:
+    // Lines that each end with CR LF.
+    void wholeLines(std::string_view whole) {
+        if (asciiLines_ && isAscii(whole)) {
+            asciiLines_(whole);
+            return;
+        }
+        std::size_t start = 0;
+        while (start < whole.size()) {
+            const auto end = whole.find("\r\n", start);
+            emit(whole.substr(start, end - start));
+            start = end + 2;
+        }
+    }
+
     // (No early exit: the loop runs on whole vectors.)
     static bool isAscii(std::string_view text) {
         unsigned char bits = 0;

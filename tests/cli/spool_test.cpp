@@ -98,6 +98,42 @@ TEST(Spool, FinishPrintsAndSavesTheSameAsFromMemory) {
     fs::remove_all(folder);
 }
 
+TEST(Spool, LineEndsAtTheBlockBoundaryPrintAsFromMemory) {
+    // The spool hands its bytes on in blocks of 64 KiB. Whole ASCII lines up
+    // to the boundary, then a line whose CR LF is split by it, ends right
+    // before it, or right after it; then a GBK line, a lone CR and a line
+    // longer than a block, or only a last line without a line end.
+    constexpr std::size_t kBlock = std::size_t{1} << 16;
+    const std::string more =
+        toGbk("水深(m)") + "\r\nab\rcd\r\n" + std::string(70000, 'w') + "\r\nend";
+    for (const std::size_t crAt : {kBlock - 1, kBlock - 2, kBlock}) {
+        for (const std::string& after : {more, std::string("tail")}) {
+            SCOPED_TRACE(testing::Message() << crAt << " " << after.size());
+            std::string bytes;
+            while (bytes.size() + 102 < crAt) bytes += std::string(100, 'y') + "\r\n";
+            bytes += std::string(crAt - bytes.size(), 'z');
+            bytes += "\r\n" + after;
+            ASSERT_EQ(bytes[crAt], '\r');
+            for (const bool json : {false, true}) {
+                std::string printed[2];
+                for (const bool spooled : {false, true}) {
+                    std::vector<std::string> args;
+                    if (json) args.push_back("--json");
+                    std::ostringstream out, err;
+                    EXPECT_EQ(finish(outcomeWith(bytes, spooled), Options({}, args), out, err), 0);
+                    printed[spooled] = out.str();
+                }
+                EXPECT_EQ(printed[1], printed[0]) << "json " << json;
+                if (!json) {
+                    const std::string expected =
+                        after == more ? "zzz\n水深(m)\nab\rcd\nwww" : "zzz\ntail";
+                    EXPECT_NE(printed[1].find(expected), std::string::npos);
+                }
+            }
+        }
+    }
+}
+
 TEST(ProfileCommandStream, FailurePartWayPrintsNothingAndKeepsTheSaveFile) {
     // A step of 1e-6 cm cannot change a depth of 3.6 m: the table fails after
     // its first row, once its lines have gone to the spool.
