@@ -66,7 +66,8 @@ class WorkFileRowLine {
             end = start;  // (the blanks below go over this zone: the line is not used)
         }
         if constexpr (kLongest >= kZone) {
-            if (end - start >= kZone) [[unlikely]] declined_ = true;
+            if (end - start >= kZone) [[unlikely]]
+                declined_ = true;
         }
         std::memset(end, ' ', 16);
         if constexpr (k == kRowParts - 1) end_ = end;
@@ -80,7 +81,7 @@ class WorkFileRowLine {
 
     ResultFileWriter& writer_;
     bool declined_ = true;  // an item of this row needs the general path
-    char* end_ = nullptr;  // the end of the last item
+    char* end_ = nullptr;   // the end of the last item
     // The eight zones, CR LF and the scratch bytes past the last item.
     char line_[kRowParts * kZone + 32];
 };
