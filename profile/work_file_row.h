@@ -66,8 +66,9 @@ class WorkFileRowLine {
             end = start;  // (the blanks below go over this zone: the line is not used)
         }
         if constexpr (kLongest >= kZone) {
-            if (end - start >= kZone) [[unlikely]]
+            if (end - start >= kZone) [[unlikely]] {
                 declined_ = true;
+            }
         }
         std::memset(end, ' ', 16);
         if constexpr (k == kRowParts - 1) end_ = end;
