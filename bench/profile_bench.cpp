@@ -377,7 +377,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
             << "work-file rows "
             << (tavrune::FixedRowFormat::available()
                     ? "eight numbers at once (AVX-512)"
-                    : "one number at a time (no AVX-512, or TAVRUNE_SCALAR_ROWS set)")
+                    : "in parts beside the engine (no AVX-512, or TAVRUNE_SCALAR_ROWS set)")
             << ":\n";
         for (const std::string& name : order_) {
             const std::vector<double>& rates = rates_.at(name);
