@@ -8,7 +8,6 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 
 #include "common/calculation_error.h"
 #include "common/fixed_format.h"

@@ -23,7 +23,6 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 
 #include "common/calculation_error.h"
 #include "common/open_channel.h"
@@ -203,6 +202,16 @@ concept PreparesRows = requires(OnRow& onRow, const ProfileRow& row) {
     onRow.template prepare<0>(row);
 };
 
+// Every part of the work on `row` from part k on, in order, for a consumer
+// that PreparesRows.
+template <int k = 0, typename OnRow>
+void prepareWholeRow(OnRow& onRow, const ProfileRow& row) {
+    if constexpr (PreparesRows<OnRow> && k < kRowParts) {
+        onRow.template prepare<k>(row);
+        prepareWholeRow<k + 1>(onRow, row);
+    }
+}
+
 // The profile table by the step method with fixed depth steps. Each row is
 // handed to `onRow` as soon as it is computed; only the two current sections
 // are kept.
@@ -261,10 +270,9 @@ ProfileClosing computeProfileTable(const ProfileCase& c, OnRow&& onRow) {
             part(RowPart<7>{});
             s = toSingle(static_cast<double>(s) + ds);
         } catch (...) {
-            [&]<int... k>(std::integer_sequence<int, k...>) {
-                (part(RowPart<k>{}), ...);
-            }
-            (std::make_integer_sequence<int, kRowParts>());
+            // Whichever parts ran before the failure, all of them run again:
+            // the row goes out whole.
+            prepareWholeRow(onRow, row);
             onRow(row);
             throw;
         }

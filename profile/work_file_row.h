@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <utility>
 
 #include "common/fixed_format.h"
 #include "common/fixed_row.h"
@@ -116,12 +115,7 @@ decltype(auto) withRowLine(ResultFileWriter& writer, Run&& run) {
 // Prepares every part of the row, where `line` takes parts, and writes it.
 template <typename RowLine>
 void writeWholeRow(RowLine& line, const ProfileRow& row) {
-    if constexpr (PreparesRows<RowLine>) {
-        [&]<int... k>(std::integer_sequence<int, k...>) {
-            (line.template prepare<k>(row), ...);
-        }
-        (std::make_integer_sequence<int, kRowParts>());
-    }
+    prepareWholeRow(line, row);
     line(row);
 }
 
