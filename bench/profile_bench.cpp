@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -138,7 +139,7 @@ struct CountedRowLines {
     std::int64_t& rows;
     template <int k>
     void prepare(const ProfileRow& row) {
-        if constexpr (PreparesRows<RowLine>) line.template prepare<k>(row);
+        prepareRowPart<k>(line, row);
     }
     void operator()(const ProfileRow& row) {
         line(row);
@@ -216,9 +217,11 @@ const std::vector<ProfileRow>& longRows() {
     return rows;
 }
 
-// The eight display patterns of a work-file row.
-constexpr std::string_view kRowPatterns[8] = {"##0.0###", "####0.0##", "#####0.0##", "##0.0##",
-                                              "##0.0##",  "###0.0##",  "###0.0##",   "##0.0######"};
+// The texts of the work-file row's display patterns (kRowPatterns), for
+// formatNumber, which reads the text on every call.
+constexpr std::string_view kRowPatternTexts[8] = {"##0.0###", "####0.0##",  "#####0.0##",
+                                                  "##0.0##",  "##0.0##",    "###0.0##",
+                                                  "###0.0##", "##0.0######"};
 
 // The eight numbers of every row made into a line by formatRow(line, values),
 // with the time per number.
@@ -258,7 +261,7 @@ void writeRowNumbers(std::string& line, const float (&values)[8], std::index_seq
     char* end = text;
     (
         [&] {
-            constexpr tavrune::DisplayPattern kPattern(kRowPatterns[K]);
+            constexpr tavrune::DisplayPattern kPattern = kRowPatterns[K];
             if (char* written = tavrune::writeFixedTo<kPattern>(end, values[K])) {
                 end = written;
             } else {
@@ -281,11 +284,7 @@ BENCHMARK(BM_FormatterAlone)->Unit(benchmark::kMillisecond);
 // All eight numbers of a row at once (FixedRowFormat, the vector routine
 // where the processor has it), the line with its blanks and CR LF.
 void BM_FormatterRow(benchmark::State& state) {
-    static constexpr tavrune::FixedRowFormat kFormat(
-        {tavrune::DisplayPattern(kRowPatterns[0]), tavrune::DisplayPattern(kRowPatterns[1]),
-         tavrune::DisplayPattern(kRowPatterns[2]), tavrune::DisplayPattern(kRowPatterns[3]),
-         tavrune::DisplayPattern(kRowPatterns[4]), tavrune::DisplayPattern(kRowPatterns[5]),
-         tavrune::DisplayPattern(kRowPatterns[6]), tavrune::DisplayPattern(kRowPatterns[7])});
+    static constexpr tavrune::FixedRowFormat kFormat(std::to_array(kRowPatterns));
     formatEachRow(state, [](std::string& line, const float(&values)[8]) {
         char text[tavrune::FixedRowFormat::kLineRoom];
         const std::size_t length =
@@ -302,20 +301,15 @@ BENCHMARK(BM_FormatterRow)->Unit(benchmark::kMillisecond);
 
 // The general fixed routine, with the pattern read once per item.
 void BM_FormatterAppendFixed(benchmark::State& state) {
-    static const tavrune::DisplayPattern patterns[8] = {
-        tavrune::DisplayPattern(kRowPatterns[0]), tavrune::DisplayPattern(kRowPatterns[1]),
-        tavrune::DisplayPattern(kRowPatterns[2]), tavrune::DisplayPattern(kRowPatterns[3]),
-        tavrune::DisplayPattern(kRowPatterns[4]), tavrune::DisplayPattern(kRowPatterns[5]),
-        tavrune::DisplayPattern(kRowPatterns[6]), tavrune::DisplayPattern(kRowPatterns[7])};
     formatRows(state, [](std::string& line, float value, int k) {
-        tavrune::appendFixed(line, value, patterns[k]);
+        tavrune::appendFixed(line, value, kRowPatterns[k]);
     });
 }
 BENCHMARK(BM_FormatterAppendFixed)->Unit(benchmark::kMillisecond);
 
 void BM_FormatNumberReference(benchmark::State& state) {
     formatRows(state, [](std::string& line, float value, int k) {
-        tavrune::appendFormattedNumber(line, value, kRowPatterns[k]);
+        tavrune::appendFormattedNumber(line, value, kRowPatternTexts[k]);
     });
 }
 BENCHMARK(BM_FormatNumberReference)->Unit(benchmark::kMillisecond);

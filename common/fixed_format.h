@@ -310,23 +310,26 @@ inline constexpr auto kPointGroups = [] {
 // included) at `out`, the first three with the point from one table entry
 // (up to three bytes more are written past them), and returns the length
 // kept: the point and the digits left when trailing zeros are dropped down
-// to `MinDecimals` (at most 3).
+// to `MinDecimals`.
 template <int Decimals, int MinDecimals>
 inline std::ptrdiff_t writePointAndDecimals(char* out, std::uint32_t f) {
-    static_assert(Decimals >= 1 && Decimals <= 9 && MinDecimals <= 3 && MinDecimals <= Decimals);
+    static_assert(Decimals >= 1 && Decimals <= 9 && MinDecimals <= Decimals);
+    constexpr int kTableMinimum = MinDecimals < 3 ? MinDecimals : 3;
     if constexpr (Decimals <= 3) {
         // f·10^(3−Decimals) ends in 3 − Decimals zeros: the length stays within Decimals.
-        const auto& group = kPointGroups<MinDecimals>[f * static_cast<std::uint32_t>(
-                                                              kWholePowersOfTen[3 - Decimals])];
+        const auto& group = kPointGroups<kTableMinimum>[f * static_cast<std::uint32_t>(
+                                                                kWholePowersOfTen[3 - Decimals])];
         std::memcpy(out, group.data(), 4);
         return group[4];
     } else {
         constexpr auto kRest = static_cast<std::uint32_t>(kWholePowersOfTen[Decimals - 3]);
         const std::uint32_t high = f / kRest;
-        const auto& group = kPointGroups<MinDecimals>[high];
+        const auto& group = kPointGroups<kTableMinimum>[high];
         std::memcpy(out, group.data(), 4);
         const int rest = writeDecimals<Decimals - 3>(out + 4, f - high * kRest);
-        return rest != 0 ? 4 + rest : group[4];
+        const std::ptrdiff_t length = rest != 0 ? 4 + rest : group[4];
+        if constexpr (MinDecimals > 3) return length > 1 + MinDecimals ? length : 1 + MinDecimals;
+        return length;
     }
 }
 
@@ -348,16 +351,12 @@ template <DisplayPattern Pattern>
     } else {
         out = writeWhole(out, static_cast<std::uint32_t>(integer));
     }
-    if constexpr (Pattern.point && kDecimals >= 1 && kDecimals <= 9 && Pattern.minDecimals <= 3) {
+    if constexpr (Pattern.point && kDecimals >= 1 && kDecimals <= 9) {
         out += writePointAndDecimals<kDecimals, Pattern.minDecimals>(
             out, static_cast<std::uint32_t>(units - integer * kUnit));
     } else if constexpr (Pattern.point) {
         *out++ = '.';
-        if constexpr (kDecimals >= 1 && kDecimals <= 9) {
-            const int kept =
-                writeDecimals<kDecimals>(out, static_cast<std::uint32_t>(units - integer * kUnit));
-            out += kept > Pattern.minDecimals ? kept : Pattern.minDecimals;
-        } else if constexpr (kDecimals > 9) {
+        if constexpr (kDecimals > 9) {
             const std::uint64_t fraction = units - integer * kUnit;
             writeDigits<kDecimals - 8>(out, static_cast<std::uint32_t>(fraction / 100000000u));
             writeDigits<8>(out + kDecimals - 8, static_cast<std::uint32_t>(fraction % 100000000u));

@@ -247,7 +247,7 @@ struct TableRows {
     RowLine& line;
     template <int k>
     void prepare(const ProfileRow& row) {
-        if constexpr (PreparesRows<RowLine>) line.template prepare<k>(row);
+        prepareRowPart<k>(line, row);
     }
     void operator()(const ProfileRow& row) {
         display.addTableRow(row);

@@ -202,12 +202,17 @@ concept PreparesRows = requires(OnRow& onRow, const ProfileRow& row) {
     onRow.template prepare<0>(row);
 };
 
-// Every part of the work on `row` from part k on, in order, for a consumer
-// that PreparesRows.
+// Part k of the work on `row`, for a consumer that PreparesRows (nothing
+// for another), and every part from k on, in order.
+template <int k, typename OnRow>
+void prepareRowPart(OnRow& onRow, const ProfileRow& row) {
+    if constexpr (PreparesRows<OnRow>) onRow.template prepare<k>(row);
+}
+
 template <int k = 0, typename OnRow>
 void prepareWholeRow(OnRow& onRow, const ProfileRow& row) {
-    if constexpr (PreparesRows<OnRow> && k < kRowParts) {
-        onRow.template prepare<k>(row);
+    if constexpr (k < kRowParts) {
+        prepareRowPart<k>(onRow, row);
         prepareWholeRow<k + 1>(onRow, row);
     }
 }
@@ -252,9 +257,7 @@ ProfileClosing computeProfileTable(const ProfileCase& c, OnRow&& onRow) {
         // output with the section. The row still goes out first when the
         // section fails, so the order of rows and failures is that of
         // handing the row on at the start of the pass.
-        const auto part = [&]<int k>(RowPart<k>) {
-            if constexpr (PreparesRows<OnRow>) onRow.template prepare<k>(row);
-        };
+        const auto part = [&]<int k>(RowPart<k>) { prepareRowPart<k>(onRow, row); };
         const float previousDepth = h;
         SectionElements section2;
         float j2;
